@@ -1,0 +1,5 @@
+#include "ft4/ft4_mod1.h"
+
+namespace zv {
+ft4_mod1_t ft4_mod1;
+}

@@ -1,0 +1,28 @@
+// Process-wide settings from the command line.
+//
+// `prog_args` holds the directories and the shared-memory key; `patience`
+// the FFT planning effort and thread count.  Both are set once by the
+// start-up code on the main thread before any decode and only read after.
+#pragma once
+
+#include <string>
+
+namespace zv {
+
+struct prog_args_t {
+  std::string shm_key;
+  std::string exe_dir = ".";
+  std::string data_dir = ".";
+  std::string temp_dir = ".";
+  std::string share_dir = ".";
+};
+
+struct patience_t {
+  int npatience = 1;  // FFTW planning effort 0..4
+  int nthreads = 1;   // FFT threads
+};
+
+extern prog_args_t prog_args;
+extern patience_t patience;
+
+}  // namespace zv

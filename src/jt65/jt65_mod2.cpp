@@ -1,0 +1,5 @@
+#include "jt65/jt65_mod2.h"
+
+namespace zv {
+jt65_mod2_t jt65_mod2;
+}

@@ -1,0 +1,5 @@
+#include "jt65/jt65_mod6.h"
+
+namespace zv {
+jt65_mod6_t jt65_mod6;
+}

@@ -1,0 +1,5 @@
+#include "jt9/jt9_mod1.h"
+
+namespace zv {
+jt9_mod1_t jt9_mod1;
+}
