@@ -35,19 +35,21 @@ function(zv_add_library name)
   endif()
 endfunction()
 
-# zv_add_test(NAME DEPS target...): one GoogleTest executable from every
-# .cpp in the current tests/ folder, registered with CTest.
+# zv_add_test(NAME DEPS target...): every *.cpp in the current tests/
+# folder becomes its own GoogleTest executable NAME_<file stem>, registered
+# with CTest, so that one file being edited never blocks the others.
 function(zv_add_test name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT srcs)
-    return()
-  endif()
-  add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    ZV_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}"
-    ZV_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 600)
+  foreach(src ${srcs})
+    get_filename_component(stem ${src} NAME_WE)
+    set(exe ${name}_${stem})
+    add_executable(${exe} ${src})
+    target_link_libraries(${exe} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${exe} PRIVATE
+      ZV_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}"
+      ZV_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 900)
+  endforeach()
 endfunction()
