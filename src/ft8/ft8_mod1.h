@@ -24,6 +24,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <shared_mutex>
 
 #include "support/farray.h"
 #include "support/fstr.h"
@@ -75,6 +76,11 @@ struct calldt_struct {
 struct ft8_mod1_t {
   // Audio and request copies.
   farray<float, 1, ft8::kNdd8> dd8;
+  // Guards dd8 while the FT8 sections run: readers of the whole period
+  // (candidate search, downsampler spectra) hold it shared, each
+  // subtraction or carrier removal holds it exclusively, so that every
+  // change is one indivisible update with respect to the other sections.
+  std::shared_mutex dd8_guard;
   int kin;
   bool live;
   fstr<12> mycall, hiscall, mybcall, hisbcall;

@@ -1,0 +1,32 @@
+// FT8 front end: the routines the host calls around the FT8 sections.
+//
+// Thread rules: everything here except ft8_decoder::decode runs on the
+// main thread, outside the parallel region of the sections.
+#pragma once
+
+#include "ft8/ft8_decode.h"
+#include "ft8/ft8_mod1.h"
+#include "support/farray.h"
+
+namespace zv {
+
+// One-time table initialiser: filter, window, waveform and template
+// tables of ft8_mod1, twopi/pivalue, and the call-sign list
+// "ALLCALL7.TXT" from the share directory.  Called once, on the first
+// request of the process, whatever the mode.
+void cwfilter();
+
+// Baseline spectrum of dd8 in dB per 3.125 Hz bin over the band
+// nfa..nfb [Hz], into sbase(1..1920).
+void get_spectrum_baseline(int nfa, int nfb, farray<float, 1, 1920>& sbase);
+
+// Rebuilds the a-priori bit patterns when the identity changed since the
+// last call; numthreads is the section count of this request.
+void ft8apset(int numthreads);
+
+// Known-message tone tables for the current mycall, hiscall and Hound
+// mode (tone8), and the own-call template tones (tone8myc).
+void tone8();
+void tone8myc();
+
+}  // namespace zv
