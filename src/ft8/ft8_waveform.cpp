@@ -1,0 +1,154 @@
+#include "ft8/ft8_waveform.h"
+
+#include <cmath>
+#include <vector>
+
+#include "codec/packjt77.h"
+#include "dsp/dsp.h"
+#include "fec/fec.h"
+#include "support/fmath.h"
+
+namespace zv {
+
+namespace {
+
+constexpr float kTwopi = 6.2831855f;      // 2*pi as a 32-bit real
+constexpr float kDt = 1.0f / 12000.0f;    // audio sample interval [s]
+constexpr int kPulseSps = 1920;           // the pulse table is built for 1920 samples/symbol
+
+// Work arrays of gen_ft8cwave, one set per thread, allocated on the
+// thread's first call and reused.
+struct cwave_work {
+  std::vector<float> dphi;
+  std::vector<float> dphi32;
+};
+
+cwave_work& work_for_thread() {
+  thread_local cwave_work w;
+  return w;
+}
+
+}  // namespace
+
+void genft8_dec(const fstr<37>& msg, int& i3, int& n3, int ntx, fstr<37>& msgsent,
+                farray<std::int8_t, 1, 77>& msgbits, farray<int, 1, 79>& itone) {
+  i3 = -1;
+  n3 = -1;
+  fstr<77> c77;
+  pack77(msg, i3, n3, c77, ntx);
+  bool unpk77_success = false;
+  unpack77(c77, 0, msgsent, unpk77_success, ntx == 1 ? 26 : 27, -128);
+
+  bool read_ok = true;
+  for (int i = 1; i <= 77; ++i) {
+    const char c = c77(i);
+    if (c != '0' && c != '1') {
+      read_ok = false;
+      break;
+    }
+    msgbits(i) = static_cast<std::int8_t>(c - '0');
+  }
+  if (!read_ok || !unpk77_success) {
+    msgbits.fill(0);
+    itone.fill(0);
+    msgsent = "*** bad message ***";
+    return;
+  }
+  get_tones_from_77bits(msgbits, itone);
+}
+
+void get_tones_from_77bits(const farray<std::int8_t, 1, 77>& msgbits, farray<int, 1, 79>& itone) {
+  farray<std::int8_t, 1, 174> codeword;
+  encode174_91_dec(msgbits.data(), codeword.data());
+  for (int i = 0; i <= 6; ++i) {
+    itone(1 + i) = ft8::icos7[i];
+    itone(37 + i) = ft8::icos7[i];
+    itone(73 + i) = ft8::icos7[i];
+  }
+  int k = 7;
+  for (int j = 1; j <= 58; ++j) {
+    k += (j == 30) ? 8 : 1;  // data symbol 30 follows the middle Costas array
+    const int v = 4 * codeword(3 * j - 2) + 2 * codeword(3 * j - 1) + codeword(3 * j);
+    itone(k) = ft8::graymap[v];
+  }
+}
+
+void gen_ft8cwave(fspan<const int> itone, int nsym, int nsps, float f0, fspan<cfloat> cwave,
+                  int nwave) {
+  const auto& m = ft8_mod1;
+  // At 200 Hz the phase increments are built at the full rate and summed
+  // in groups of 60, so that the baseband phase follows the full-rate pulse.
+  const int N = (nsps == 32) ? kPulseSps : nsps;
+  const float hmod = m.twopi / static_cast<float>(N);
+
+  cwave_work& w = work_for_thread();
+  const std::size_t ndphi = static_cast<std::size_t>(nsym + 2) * kPulseSps;
+  if (w.dphi.size() < ndphi) w.dphi.resize(ndphi);
+  float* dphi = w.dphi.data();  // index 0..(nsym+2)*1920-1
+  std::fill(dphi, dphi + ndphi, 0.0f);
+
+  for (int j = 1; j <= nsym; ++j) {
+    const int s = (j - 1) * N;
+    const float tone = static_cast<float>(itone(j));
+    for (int mm = 1; mm <= 3 * N; ++mm) dphi[s + mm - 1] += m.pulse(mm) * hmod * tone;
+  }
+  // Steady start and end: the pulse tails of the first and last tone held
+  // one symbol longer.
+  const float first = static_cast<float>(itone(1));
+  const float last = static_cast<float>(itone(nsym));
+  for (int mm = 0; mm <= 2 * N - 1; ++mm) {
+    dphi[mm] += hmod * first * m.pulse(N + 1 + mm);
+    dphi[nsym * N + mm] += hmod * last * m.pulse(1 + mm);
+  }
+  const float carrier = m.twopi * f0 * m.dt;
+  for (std::size_t i = 0; i < ndphi; ++i) dphi[i] += carrier;
+
+  const float* dd = dphi;
+  int P = nsps;
+  if (nsps == 32) {
+    const int n32 = (nsym + 2) * 32;
+    if (w.dphi32.size() < static_cast<std::size_t>(n32)) w.dphi32.resize(static_cast<std::size_t>(n32));
+    for (int k = 0; k < n32; ++k) {
+      float sum = 0.0f;
+      for (int i = 0; i < 60; ++i) sum += dphi[60 * k + i];
+      w.dphi32[static_cast<std::size_t>(k)] = sum;
+    }
+    dd = w.dphi32.data();
+    P = 32;
+  }
+
+  const float scale = 65536.0f / m.twopi;
+  float phi = 0.0f;
+  for (int n = 1; n <= nwave; ++n) {
+    const int j = P + n - 1;
+    cwave(n) = m.ctab(static_cast<int>(phi * scale));
+    phi = std::fmod(phi + dd[j], m.twopi);
+  }
+
+  const int nramp = nint(static_cast<float>(nsps) / 8.0f);
+  const int k1 = nsym * nsps - nramp + 1;
+  for (int i = 0; i <= nramp - 1; ++i) {
+    const float c = std::cos(m.twopi * static_cast<float>(i) / static_cast<float>(2 * nramp));
+    cwave(1 + i) *= (1.0f - c) / 2.0f;
+    cwave(k1 + i) *= (1.0f + c) / 2.0f;
+  }
+}
+
+void make_ft8_pulse() {
+  auto& m = ft8_mod1;
+  for (int i = 1; i <= 5760; ++i)
+    m.pulse(i) = gfsk_pulse(2.0f, static_cast<float>(i - 2880) / 1920.0f);
+}
+
+void make_ft8_ctab() {
+  auto& m = ft8_mod1;
+  m.twopi = kTwopi;
+  m.dt = kDt;
+  for (int k = 0; k <= 65535; ++k) {
+    const float x = static_cast<float>(k) * m.twopi * (1.0f / 65536.0f);
+    m.ctab(k) = cfloat(std::cos(x), std::sin(x));
+  }
+  m.ctab(65536) = m.ctab(65535);
+}
+
+}  // namespace zv
