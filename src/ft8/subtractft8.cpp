@@ -1,8 +1,106 @@
+// Subtraction of a decoded FT8 signal from dd8: the signal is rebuilt from
+// its tones as a unit-amplitude waveform, its slowly varying complex
+// amplitude is measured by demodulating the audio with that waveform and
+// smoothing the product with a long low-pass window, and the rebuilt
+// signal scaled by the measured amplitude is subtracted.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+
+#include "dsp/dsp.h"
 #include "ft8/ft8_dsp.h"
+#include "ft8/ft8_waveform.h"
 
 namespace zv {
 
-// Still to come: nothing is subtracted.
-void subtractft8(const farray<int, 1, 79>&, float, float, float, bool) {}
+namespace {
+
+constexpr int kNframe = 79 * 1920;  // 151,680 samples: 12.64 s
+constexpr int kNfft = 153600;       // 0.078125 Hz per bin
+constexpr int kNdd8 = ft8::kNdd8;
+
+struct subtract_work {
+  farray<cfloat, 1, kNframe> cref;  // reference waveform
+  farray<cfloat, 1, kNfft> cfilt;   // demodulated, then filtered signal
+};
+
+subtract_work& work() {
+  thread_local std::unique_ptr<subtract_work> w;
+  if (!w) w = std::make_unique<subtract_work>();
+  return *w;
+}
+
+struct kernel_ref {
+  const cfloat* k;
+  int A, B;
+};
+
+// Longer windows follow the amplitude less closely but average more noise
+// away; strong signals and repeats get the short ones.
+kernel_ref choose_kernel(bool lagcc, bool lrepeat, float snr) {
+  const ft8_mod1_t& m = ft8_mod1;
+  if (lagcc) {
+    if (snr > 2.0f) return {m.cw3890x2.data(), 119, 118};
+    if (snr > -8.0f) return {m.cw3920x2.data(), 119, 118};
+    return {m.cw3700.data(), 105, 104};
+  }
+  if (lrepeat) return {m.cw1350w.data(), 121, 120};
+  if (snr < 13.0f) return {m.cw4000x2.data(), 78, 77};
+  if (snr < 23.0f) return {m.cw5500ft70.data(), 113, 112};
+  return {m.cw1350w.data(), 121, 120};
+}
+
+}  // namespace
+
+void subtractft8(const farray<int, 1, 79>& itone, float f0, float xdt, float snr, bool lrepeat) {
+  ft8_mod1_t& m = ft8_mod1;
+
+  // Signal sample i (1..151680) lies at dd8(nstart + i - 1).  A start so
+  // far off that no sample overlaps dd8 (or not a number) changes nothing.
+  const float vstart = 12000.0f * xdt + 1.0f;
+  if (!(vstart > static_cast<float>(1 - kNframe) && vstart < static_cast<float>(kNdd8 + 1))) return;
+  const int nstart = static_cast<int>(vstart);
+  const int ilo = std::max(1, 1 - nstart + 1);          // first i inside dd8
+  const int ihi = std::min(kNframe, kNdd8 - nstart + 1);  // last i inside dd8
+  if (ilo > ihi) return;
+
+  subtract_work& w = work();
+  gen_ft8cwave(itone.span(), 79, 1920, f0, w.cref.span(), kNframe);
+
+  // Demodulate: the signal's complex amplitude (halved) near 0 Hz.
+  w.cfilt.fill(cfloat(0.0f, 0.0f));
+  {
+    std::shared_lock lock(m.dd8_guard);
+    for (int i = ilo; i <= ihi; ++i) {
+      const float d = m.dd8(nstart + i - 1);
+      const cfloat r = w.cref(i);
+      w.cfilt(i) = cfloat(d * r.real(), -d * r.imag());
+    }
+  }
+  four2a(w.cfilt.data(), kNfft, 1, -1, 1);
+
+  const kernel_ref kr = choose_kernel(m.lagcc, lrepeat, snr);
+  cfloat* X = w.cfilt.data();  // X[b] is bin b
+  for (int b = 0; b < kr.A; ++b) X[b] *= kr.k[b];
+  std::fill(X + kr.A, X + (kNfft - kr.B), cfloat(0.0f, 0.0f));
+  for (int b = kNfft - kr.B; b < kNfft; ++b) X[b] *= kr.k[kr.A + (b - (kNfft - kr.B))];
+  four2a(w.cfilt.data(), kNfft, 1, 1, 1);
+
+  // Near the ends part of the window covers no signal: undo that loss.
+  for (int k = 0; k <= 2000; ++k) {
+    w.cfilt(1 + k) *= m.ec4000(k);
+    w.cfilt(kNframe - k) *= m.ec4000(k);
+  }
+
+  // Remodulate and subtract as one indivisible update of dd8.
+  for (int i = ilo; i <= ihi; ++i) {
+    const cfloat a = w.cfilt(i), r = w.cref(i);
+    w.cfilt(i) = cfloat(a.real() * r.real() - a.imag() * r.imag(), a.real() * r.imag() + a.imag() * r.real());
+  }
+  std::unique_lock lock(m.dd8_guard);
+  for (int i = ilo; i <= ihi; ++i) m.dd8(nstart + i - 1) -= 2.0f * w.cfilt(i).real();
+}
 
 }  // namespace zv

@@ -1,4 +1,19 @@
+// FT8 candidate search: a spectrogram of the whole period (1920 bins of
+// 3.125 Hz by 372 steps of 0.04 s) and, for every bin of the whole decode
+// band and every lag of the time window, a sync strength from the three
+// Costas arrays, optionally with the data symbols a plain CQ message fixes.
+// Every section maps the whole band so that all of them normalise their
+// candidates against the same statistics.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+
+#include "dsp/dsp.h"
 #include "ft8/ft8_dsp.h"
+#include "support/fmath.h"
 
 namespace zv {
 
@@ -7,17 +22,224 @@ void sync8_maps::reset(int iaw_, int ibw_, int jzb_, int jzt_) {
   ibw = ibw_;
   jzb = jzb_;
   jzt = jzt_;
-  std::size_t n = 1920u * static_cast<std::size_t>(jzt - jzb + 1);
+  const std::size_t n = jzt >= jzb ? 1920u * static_cast<std::size_t>(jzt - jzb + 1) : 0u;
   if (sync2d.size() < n) sync2d.resize(n);
   if (lcq2d.size() < n) lcq2d.resize(n);
   std::fill(lcq2d.begin(), lcq2d.begin() + static_cast<long>(n), std::uint8_t{0});
 }
 
-// Still to come: no candidates.
-void sync8(int, int, float, int, ft8_candidates& candidate, int& ncand, int, int, bool, int, bool,
-           int, bool, int, bool, int) {
-  for (int k = 1; k <= 460; ++k) candidate(4, k) = 0.0f;
-  ncand = 0;
+namespace {
+
+constexpr int kNbins = 1920;
+constexpr int kNsteps = 372;
+// Lags whose symbol steps (and the steps one and three later that the
+// data-symbol noise terms read) stay inside the spectrogram.
+constexpr int kLagMin = -299;
+constexpr int kLagMax = 297;
+
+// Per-thread work of the candidate search, allocated on a thread's first
+// call and reused: a snapshot of dd8, the spectrogram, its 17-bin sums,
+// one transform frame, and the maps.
+struct sync8_work {
+  farray<float, 1, ft8::kNdd8> dd;
+  farray<float, 1, kNbins * kNsteps> s;    // s(i, m) at (i-1) + 1920 (m-1)
+  farray<float, 1, kNbins * kNsteps> s17;  // sum of s(i..i+16, m)
+  farray<float, 1, 3842> frame;            // 3840 reals, room for 1921 bins
+  sync8_maps maps;
+};
+
+sync8_work& work() {
+  thread_local std::unique_ptr<sync8_work> w;
+  if (!w) w = std::make_unique<sync8_work>();
+  return *w;
+}
+
+inline std::size_t at(int i, int m) {
+  return static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(kNbins) * (m - 1);
+}
+
+// Stage 1: one windowed 3840-point transform per 0.04-s step.  The kind
+// of spectral value rotates with the pass so that successive passes see
+// the signals differently.
+void spectrogram(sync8_work& w, int imod3, bool lswl, bool llowsync) {
+  const ft8_mod1_t& m8 = ft8_mod1;
+  const float facx = m8.facx;
+  float* frame = w.frame.data();
+  float* s = w.s.data();
+  const float* dd = w.dd.data() - 1;  // dd[i] is dd8(i)
+  const bool maxabs = lswl || llowsync;
+  for (int m = 1; m <= kNsteps; ++m) {
+    const int ia = (m - 1) * 480 + 1;
+    std::memset(frame, 0, sizeof(float) * 3842);
+    if (m > 1)
+      for (int k = 1; k <= 200; ++k) frame[760 + k - 1] = dd[ia - 201 + k] * m8.windowx(201 - k);
+    for (int k = 0; k < 1920; ++k) frame[960 + k] = facx * dd[ia + k];
+    if (m < kNsteps)
+      for (int k = 1; k <= 200; ++k) frame[2880 + k - 1] = dd[ia + 1919 + k] * m8.windowx(k);
+    four2a(frame, 3840, 1, -1, 0);
+    float* col = s + at(1, m);
+    const float* X = frame + 2;  // bin 1
+    switch (imod3) {
+      case 0:
+        for (int i = 0; i < kNbins; ++i) col[i] = std::fabs(X[2 * i]) + std::fabs(X[2 * i + 1]);
+        break;
+      case 1:
+        for (int i = 0; i < kNbins; ++i)
+          col[i] = std::sqrt(X[2 * i] * X[2 * i] + X[2 * i + 1] * X[2 * i + 1]);
+        break;
+      default:
+        if (maxabs) {
+          for (int i = 0; i < kNbins; ++i) col[i] = std::max(std::fabs(X[2 * i]), std::fabs(X[2 * i + 1]));
+        } else {
+          for (int i = 0; i < kNbins; ++i) col[i] = X[2 * i] * X[2 * i] + X[2 * i + 1] * X[2 * i + 1];
+        }
+        break;
+    }
+  }
+}
+
+// Sums of 17 neighbouring bins upward from each bin, in bin order, for the
+// bins the standard metric starts from.
+void bin_sums(sync8_work& w, int iaw, int ibw) {
+  for (int m = 1; m <= kNsteps; ++m) {
+    const float* col = w.s.data() + at(1, m) - 1;  // col[i] is s(i, m)
+    float* out = w.s17.data() + at(1, m) - 1;
+    for (int i = iaw; i <= ibw; ++i) {
+      float t = 0.0f;
+      for (int b = i; b <= i + 16; ++b) t += col[b];
+      out[i] = t;
+    }
+  }
+}
+
+inline float noise_or_one(float n) { return n < 1e-8f ? 1.0f : n; }
+
+// Stage 2, standard metric: each Costas or CQ data symbol against the
+// 17-bin sum around it, less the bin next to the expected one.
+void map_standard(sync8_work& w) {
+  sync8_maps& mp = w.maps;
+  const float* S = w.s.data();
+  const float* S17 = w.s17.data();
+  auto sv = [S](int i, int m) { return S[at(i, m)]; };
+  auto s17 = [S17](int i, int m) { return S17[at(i, m)]; };
+  for (int j = mp.jzb; j <= mp.jzt; ++j) {
+    for (int i = mp.iaw; i <= mp.ibw; ++i) {
+      float tx[3] = {0.0f, 0.0f, 0.0f}, t0x[3] = {0.0f, 0.0f, 0.0f};
+      for (int n = 0; n <= 6; ++n) {
+        const int k = i + 2 * ft8::icos7[n];
+        for (int a = 0; a < 3; ++a) {
+          const int M = j + 12 + 4 * n + 144 * a;
+          if (M >= 1 && M <= kNsteps) {
+            tx[a] += sv(k, M);
+            t0x[a] += s17(i, M) - sv(k + 1, M);
+          }
+        }
+      }
+      float td = 0.0f, t0d = 0.0f;
+      for (int n = 7; n <= 15; ++n) {
+        const int M = j + 12 + 4 * n;
+        if (M < 1 || M > kNsteps) continue;
+        if (n < 15) {
+          td += sv(i, M);
+          t0d += s17(i, M) - sv(i, M + 1);
+        } else {
+          td += sv(i + 2, M);
+          t0d += s17(i, M) - sv(i, M + 3);
+        }
+      }
+      const float t = tx[0] + tx[1] + tx[2];
+      const float t0 = t0x[0] + t0x[1] + t0x[2];
+      const float tbc = tx[1] + tx[2];
+      const float t0bc = t0x[1] + t0x[2];
+      const float abc = t / (7.0f * noise_or_one((t0 - 2.0f * t) / 42.0f));
+      const float abcd = (t / 7.0f + td / 9.0f) / noise_or_one((t0 + t0d - 2.0f * (t + td)) / 60.0f);
+      const float bc = tbc / (7.0f * noise_or_one((t0bc - 2.0f * tbc) / 28.0f));
+      const float bcd =
+          (tbc / 7.0f + td / 9.0f) / noise_or_one((t0bc + t0d - 2.0f * (tbc + td)) / 46.0f);
+      const float with_a = std::max(abc, abcd);
+      const float without_a = std::max(bc, bcd);
+      mp.s2d(i, j) = std::max(with_a, without_a);
+      if ((with_a > without_a && abcd > abc) || (with_a <= without_a && bcd > bc)) mp.cq(i, j) = 1;
+    }
+  }
+}
+
+// Stage 2 under receiver-gain compensation: each symbol's bin against the
+// mean of the other six tone bins at the same step, so that level steps
+// in the audio do not favour one part of the frame.
+void map_agc(sync8_work& w, int ipass) {
+  sync8_maps& mp = w.maps;
+  const float* S = w.s.data();
+  auto ratio = [S](int i, int k, int M, bool costas) {
+    if (M < 1 || M > kNsteps) return 0.0f;
+    const float* col = S + at(1, M) - 1;
+    const float sk = col[k];
+    if (costas && !(sk > 1e-9f)) return 0.0f;
+    float sum = 0.0f;
+    for (int q = 0; q <= 6; ++q) sum += col[i + 2 * q];
+    const float den = sum - sk;
+    return den == 0.0f ? 0.0f : 6.0f * sk / den;
+  };
+  for (int j = mp.jzb; j <= mp.jzt; ++j) {
+    for (int i = mp.iaw; i <= mp.ibw; ++i) {
+      float r[3] = {0.0f, 0.0f, 0.0f};
+      for (int n = 0; n <= 6; ++n) {
+        const int k = i + 2 * ft8::icos7[n];
+        for (int a = 0; a < 3; ++a) r[a] += ratio(i, k, j + 12 + 4 * n + 144 * a, true);
+      }
+      if (ipass >= 2) {
+        float rd = 0.0f;
+        for (int n = 7; n <= 15; ++n) rd += ratio(i, n < 15 ? i : i + 2, j + 12 + 4 * n, false);
+        const float s30 = (r[0] + rd + r[1] + r[2]) / 30.0f;
+        const float s21 = (r[0] + r[1] + r[2]) / 21.0f;
+        const float s23 = (rd + r[1] + r[2]) / 23.0f;
+        const float s14 = (r[1] + r[2]) / 14.0f;
+        mp.s2d(i, j) = std::max(std::max(s23, s14), std::max(s30, s21));
+        if (s23 > s14) mp.cq(i, j) = 1;
+      } else {
+        const float s21 = (r[0] + r[1] + r[2]) / 21.0f;
+        const float s14 = (r[1] + r[2]) / 14.0f;
+        mp.s2d(i, j) = std::max(s14, s21);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void sync8(int nfa, int nfb, float syncmin, int nfqso, ft8_candidates& candidate, int& ncand,
+           int jzb, int jzt, bool lswl, int ipass, bool lqsothread, int ncandpct, bool lfilter,
+           int nsync8pct, bool llowsync, int imod3) {
+  const ft8_mod1_t& m8 = ft8_mod1;
+  sync8_work& w = work();
+  imod3 = modulo(imod3, 3);
+
+  // Whole-period read: one snapshot under the shared guard, so that
+  // subtractions by other sections are never seen half done.
+  {
+    std::shared_lock lock(ft8_mod1.dd8_guard);
+    std::memcpy(w.dd.data(), m8.dd8.data(), sizeof(float) * ft8::kNdd8);
+  }
+  spectrogram(w, imod3, lswl, llowsync);
+
+  // Band bins, kept where the metric's 17-bin sums stay inside the
+  // spectrogram; an inverted band maps nothing.  Lags are kept where every
+  // step the metric reads exists.
+  const int iaw = std::clamp(nint(static_cast<float>(m8.nfawide) / 3.125f), 1, kNbins - 16);
+  const int ibw = std::clamp(nint(static_cast<float>(m8.nfbwide) / 3.125f), 1, kNbins - 16);
+  w.maps.reset(iaw, ibw, std::max(jzb, kLagMin), std::min(jzt, kLagMax));
+
+  if (w.maps.jzb <= w.maps.jzt && iaw <= ibw) {
+    if (m8.lagcc && !m8.lagccbail) {
+      map_agc(w, ipass);
+    } else {
+      bin_sums(w, iaw, ibw);
+      map_standard(w);
+    }
+  }
+
+  sync8_select(w.maps, nfa, nfb, syncmin, nfqso, candidate, ncand, lswl, lqsothread, ncandpct,
+               lfilter, nsync8pct, imod3);
 }
 
 }  // namespace zv
