@@ -1,0 +1,50 @@
+// The per-request dispatcher: turns a request's parameter record into
+// process-wide state for the decoders, conditions and measures the audio,
+// runs the decoders of the request's mode and writes the status lines.
+//
+// Main thread only, one request at a time; the FT8 sections and the
+// JT65/JT9 pair run inside it.
+#pragma once
+
+#include "host/avexdt.h"
+#include "host/params.h"
+#include "support/fstr.h"
+
+namespace zv {
+
+// What the dispatcher keeps from one request to the next.
+struct multimode_state_t {
+  int nutc = 0;       // period start of the request being decoded
+  int ndelay = 0;     // late start [0.1 s]
+  fstr<6> hisgrid;
+  int ntrials = 0;
+  float snoise = 0.0f, ssnr = 0.0f;  // dB, last measurement
+  int nsec = 0;       // second of the period start (FT8, FT4)
+  int nfa = 0, nfb = 0, nfqso = 0;   // Hz, band and QSO frequency of FT8/FT4
+  float forcedt = 0.0f;              // s
+  avexdt_ft8_state ft8avg;
+  int ntimedelta = 0;
+  int nft8decd = 0;
+  float sumxdt = 0.0f;
+  int lowrms = 0;
+  int newdat9 = 0;
+  int nagainjt9 = 0, nagainjt9s = 0, nagainjt10 = 0;
+  int ncandall = 0;
+  int nstart = 0;     // Hz, lowest suggested frequency
+  bool first = true;  // the next request is the first of the process
+  // FT8 scheduling.
+  int numthreads = 0;
+  bool lhoundprev = false;
+  bool firstsd = true;
+};
+extern multimode_state_t multimode_state;
+
+// Decodes one request; `params` is the host's copy of the record.
+void multimode_decoder(const params_t& params);
+
+// The finish of every request: the "<DecodeFinished>" line, the forced
+// offset reset, and a short wait for the front end's ".lock".  Also ends a
+// request that was refused.
+void finish_request(const params_t& params);
+
+}  // namespace zv

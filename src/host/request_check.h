@@ -1,0 +1,37 @@
+// Checks a request's parameter record where it enters the engine.
+//
+// The decoders index buffers and tables, size loops and split the band
+// with record fields; a field outside the range they work in is clamped
+// into it here, and a record whose mode is unknown is refused.  Each
+// change or refusal writes one line on standard error naming the field
+// and its value.  Records inside the ranges are left untouched.
+//
+// Main thread only.
+#pragma once
+
+#include "host/params.h"
+
+namespace zv {
+
+// Closed range of a field.
+struct field_range {
+  int lo, hi;
+};
+
+// The range of each checked field for the record's mode (the mode must
+// be known).  nfb's lower end depends on nfa: the band must hold three
+// 23.4-Hz bins of the noise measurement.
+field_range nfa_range();
+field_range nfb_range(int nfa);
+field_range nsnrblock_range(int nmode);
+field_range nhalfsym_range(int nmode);
+field_range nsamp8_range(int nmode);
+
+// True for the decode modes 4, 8, 9, 10, 65 and 74.
+bool known_mode(int nmode);
+
+// Clamps the checked fields of p into their ranges.  False (p unchanged)
+// when the mode is unknown: the request must not be decoded.
+bool check_request(params_t& p);
+
+}  // namespace zv

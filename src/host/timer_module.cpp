@@ -1,0 +1,9 @@
+#include "host/timer_module.h"
+
+namespace zv {
+
+void null_timer(const char*, int) {}
+
+timer_module_t timer_module;
+
+}  // namespace zv
