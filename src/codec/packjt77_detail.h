@@ -1,0 +1,119 @@
+// Internals of the 77-bit codec shared by its source files (and tests):
+// alphabets, section and multiplier tables, bit-field helpers, the
+// byte-string arithmetic of free text and the per-type packers.
+//
+// Thread rules: the tables are constant; the helpers work on their
+// arguments only.  The type packers write the transmit tables through
+// save_hash_txcall when their save flag is 1 (main thread only).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "codec/packjt77.h"
+#include "support/farray.h"
+#include "support/fstr.h"
+
+namespace zv::c77 {
+
+// Alphabets; the value of a character is its 0-based position.
+inline constexpr std::string_view a1 = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";  // 37
+inline constexpr std::string_view a2 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";   // 36
+inline constexpr std::string_view a3 = "0123456789";                             // 10
+inline constexpr std::string_view a4 = " ABCDEFGHIJKLMNOPQRSTUVWXYZ";            // 27
+inline constexpr std::string_view atext = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-./?";  // 42
+inline constexpr std::string_view acall = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/";  // 38
+inline constexpr std::string_view apfx = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";     // 36
+
+// Value of c in alphabet a, -1 when absent.
+inline int alpha_index(std::string_view a, char c) {
+  auto p = a.find(c);
+  return p == std::string_view::npos ? -1 : static_cast<int>(p);
+}
+
+inline bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Section tables: the packer's 85 entries and the unpacker's 86.
+extern const std::string_view csec_pack[85];
+extern const std::string_view csec_unpack[86];
+// Multiplier table, 171 entries (72 names, then X01..X99), numbered from 1.
+const fstr<3>& cmult(int k);
+inline constexpr int kNmult = 171;
+
+// Writes value v as w binary digits at positions pos..pos+w-1 of c77
+// (most significant first).  Returns false, writing nothing, when v does
+// not fit (negative or 2^w or more).
+template <int N>
+bool put_bits(fstr<N>& c, int pos, int w, long long v) {
+  if (v < 0 || (w < 63 && v >= (1LL << w))) return false;
+  for (int k = w - 1; k >= 0; --k) c(pos + (w - 1 - k)) = ((v >> k) & 1) ? '1' : '0';
+  return true;
+}
+// Reads positions pos..pos+w-1 as an unsigned binary number (the caller
+// has checked that every character is "0" or "1").
+template <int N>
+long long get_bits(const fstr<N>& c, int pos, int w) {
+  long long v = 0;
+  for (int k = 0; k < w; ++k) v = (v << 1) | (c(pos + k) == '1' ? 1 : 0);
+  return v;
+}
+
+// Byte-string arithmetic on big-endian base-256 numbers, 1-based bytes.
+// R(1..n+1) = U(1..n) * v, v <= 256.
+void mp_short_mult(std::uint8_t* r, const std::uint8_t* u, int n, int v);
+// R(1..n+1) = U(1..n) + v, v <= 255.
+void mp_short_add(std::uint8_t* r, const std::uint8_t* u, int n, int v);
+// R(1..n) = U(1..n) / v, remainder returned in ir (0 when n <= 0).
+void mp_short_div(std::uint8_t* r, const std::uint8_t* u, int n, int v, int& ir);
+
+// Grid numbers.
+bool is_grid4(std::string_view g);            // A-R A-R digit digit
+bool is_grid6(std::string_view g);            // grid4 then A-X A-X
+int grid4_number(std::string_view g);          // 0..32399
+int grid6_number24(std::string_view g);        // base 24
+int grid6_number25(std::string_view g);        // base 25; 4 characters -> subsquare 24,24
+
+// Cleaning of a call before it is saved (shared by the three save routines):
+// false when nothing is to be saved.
+bool clean_call(const fstr<13>& c13, fstr<13>& cw);
+
+// 22-bit receive-table insertion (main thread only).
+void insert_hash22(const fstr<13>& call, int n22);
+
+// Type packers.  A packer that refuses leaves i3 at -1.
+using words_t = farray<fstr<13>, 1, 19>;
+void pack77_01(int nwords, const words_t& w, int& i3, int& n3, fstr<77>& c77, int ntxsave);
+void pack77_03(int nwords, const words_t& w, int& i3, int& n3, fstr<77>& c77, int ntxsave);
+void pack77_06(int nwords, const words_t& w, int& i3, int& n3, fstr<77>& c77, int i3_0,
+               int n3_0, int ntxsave);
+void pack77_1(int nwords, const words_t& w, int& i3, int& n3, fstr<77>& c77, int ntxsave);
+void pack77_3(int nwords, const words_t& w, int& i3, int& n3, fstr<77>& c77, int ntxsave);
+void pack77_4(int nwords, const words_t& w, int& i3, int& n3, fstr<77>& c77, int ntxsave);
+void pack77_5(int nwords, const words_t& w, int& i3, int& n3, fstr<77>& c77, int ntxsave);
+
+// Telemetry: the first word as 18 hexadecimal digits in three groups.
+// Returns 0 on success (groups filled), 1 when the first group is too
+// large, -1 when the word does not read.
+int read_telemetry(std::string_view word, long long& g1, long long& g2, long long& g3);
+
+// Own-call display rules of the unpacker.
+void own_rule_first_call(int n28, fstr<13>& call_1, bool& decoded);
+void own_rule_dxped(int n10, int nrx, fstr<13>& call_3);
+void own_rule_euvhf(int n12, int n22, int nrx, fstr<13>& call_1, fstr<13>& call_2);
+void own_rule_hashed_first(int n12, int nrpt, fstr<13>& call_1, const fstr<13>& call_2);
+void own_rule_hashed_second(int n12, int nrx, int nrpt, const fstr<13>& call_1,
+                            fstr<13>& call_2);
+
+// The text between a leading "<" and the first ">" (to the end of the
+// word when there is no ">").
+inline fstr<13> between_brackets(const fstr<13>& w) {
+  const int j = w.index(">");
+  const int end = j > 0 ? j - 1 : w.len_trim();
+  return fstr<13>(w.sub(2, end));
+}
+
+// Bracketed form of a call: "<" + trimmed + ">", cut to 13 characters.
+fstr<13> bracketed(std::string_view call);
+
+}  // namespace zv::c77
