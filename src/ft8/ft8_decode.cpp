@@ -1,11 +1,292 @@
+// The FT8 period driver: one sub-band of one 15-s period, all outer passes.
 #include "ft8/ft8_decode.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <shared_mutex>
+
+#include "ft8/ft8_dsp.h"
+#include "ft8/ft8_mod1.h"
+#include "ft8/ft8_report.h"
+#include "ft8/ft8b.h"
+#include "support/fmath.h"
 
 namespace zv {
 
-// The period driver is still to come: decode nothing yet.
-void ft8_decoder::decode(ft8_callback cb, int, int, int, int, int, int, int, int, int, int,
-                         bool, bool, bool, int, int, bool, bool, bool, bool, bool) {
-  callback = cb;
+namespace ft8 {
+ft8b_fn ft8b_override = nullptr;
+}  // namespace ft8
+
+namespace {
+
+using namespace ft8;
+
+// Barrier of the FT8 sections of one request.  The last of n arrivals
+// releases the others and is told so (it runs the single regions).
+class section_barrier {
+ public:
+  bool arrive_and_wait(int n) {
+    std::unique_lock<std::mutex> lock(mu_);
+    const unsigned long gen = generation_;
+    if (++count_ >= n) {
+      count_ = 0;
+      ++generation_;
+      cv_.notify_all();
+      return true;
+    }
+    cv_.wait(lock, [&] { return generation_ != gen; });
+    return false;
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int count_ = 0;
+  unsigned long generation_ = 0;
+};
+
+// Work state of one section's call, kept in process-wide storage (one
+// slot per section index) so that a call allocates nothing.
+struct section_work {
+  ft8_candidates candidate;
+  farray<float, 1, 200> freqsub;
+  farray<fstr<37>, 1, 180> msgsrcvd;
+  call_lists lists;
+};
+
+struct driver_state {
+  section_barrier barrier;
+  farray<section_work, 1, kNsections> work;
+  // Copy of dd8 from pass 4 to pass 7 when there are nine passes, and the
+  // section that holds it (0 none); written by one section between
+  // barriers.
+  farray<float, 1, kNdd8> dd8save;
+  int dd8save_holder = 0;
+};
+
+driver_state& state() {
+  static driver_state* s = new driver_state();  // large: never on a stack, never freed
+  return *s;
+}
+
+constexpr float kSyncmin = 1.5f;
+constexpr float kSyncminLow1 = 1.225f;  // first pass of each cycle of three, lowered thresholds
+constexpr float kSyncminLow = 1.1f;
+// Lag window limits of the candidate search (0.04-s steps).
+constexpr int kLagMin = -299, kLagMax = 297;
+
+// Mean of neighbouring samples i and i+1 (pass 4).
+void shift_half_sample_later() {
+  auto& dd8 = ft8_mod1.dd8;
+  for (int i = 1; i <= kNdd8 - 1; ++i) dd8(i) = 0.5f * (dd8(i) + dd8(i + 1));
+}
+
+// Mean of samples i-1 and i of the pass-4 copy (pass 7).
+void rebuild_half_sample_earlier(const farray<float, 1, kNdd8>& save) {
+  auto& dd8 = ft8_mod1.dd8;
+  dd8(1) = save(1);
+  for (int i = 2; i <= kNdd8; ++i) dd8(i) = 0.5f * (save(i - 1) + save(i));
+}
+
+// Start steps 2 and 6: drop a partner message that is not from the
+// current partner, and in the section that holds nfqso look for the
+// partner's last message to me.
+void check_partner_message(bool search, bool leven, bool lodd) {
+  auto& m = ft8_mod1;
+  std::lock_guard<std::mutex> lock(m.locks.lastrxmsg);
+  if (m.hiscall.is_blank()) {
+    m.lastrxmsg.flag = 0;
+    return;
+  }
+  if (m.lastrxmsg.flag != 0) {
+    const bool same_partner =
+        m.lasthcall == m.hiscall || m.lastrxmsg.msg.index(m.hiscall.trimmed()) > 0;
+    if (!same_partner) m.lastrxmsg.flag = 0;
+  }
+  if (!search || m.lastrxmsg.flag != 0) return;
+
+  const std::string root = cat({m.mycall.trimmed(), " ", m.hiscall.trimmed()});
+  for (int k = 1; k <= 30; ++k) {
+    const auto& rec = m.incall(k);
+    if (rec.msg(1) == ' ') break;
+    if (rec.msg.view().substr(0, root.size()) == root) {
+      m.lastrxmsg.dt = rec.dt;
+      m.lastrxmsg.flag = 1;
+      m.lastrxmsg.msg = rec.msg;
+      return;
+    }
+  }
+  if (!leven && !lodd) return;
+  const std::string word = cat({" ", m.hiscall.trimmed(), " "});
+  const auto& copy = leven ? m.evencopy : m.oddcopy;
+  for (int k = 1; k <= kNmsgHistory; ++k) {
+    const auto& rec = copy(k);
+    if (rec.flag == 0) continue;
+    if (rec.msg.view().find(word, 1) != std::string_view::npos) {
+      m.lastrxmsg.dt = rec.dt;
+      m.lastrxmsg.flag = 1;
+      m.lastrxmsg.msg = rec.msg;
+      return;
+    }
+  }
+}
+
+// Noise baseline power at f [Hz] from sbase [dB per 3.125-Hz bin]; a
+// frequency outside the search grid takes the nearest bin.
+float baseline_power(float f) {
+  int i = nint(f / 3.125f);
+  i = std::clamp(i, 1, 1920);
+  return std::pow(10.0f, 0.1f * (ft8_mod1.sbase(i) - 40.0f));
+}
+
+// Lag window around the average time offset of recent decodes.
+void dt_window(bool lswl, int& jzb, int& jzt) {
+  float avexdt = ft8_mod1.avexdt;
+  if (!std::isfinite(avexdt)) avexdt = 0.0f;
+  const int half = lswl ? 86 : 62;
+  // The clamp keeps a wild average inside the window the search can
+  // scan (and inside int range before truncation).
+  const float centre = std::clamp(25.0f * avexdt, -1000.0f, 1000.0f);
+  jzb = std::clamp(static_cast<int>(centre - static_cast<float>(half)), kLagMin, kLagMax);
+  jzt = std::clamp(static_cast<int>(centre + static_cast<float>(half)), kLagMin, kLagMax);
+}
+
+}  // namespace
+
+void ft8_decoder::decode(ft8_callback cb, int nqsoprogress, int nfqso, int ndepth, int nftx,
+                         int nfa, int nfb, int ncandpct, int nsync8pct, int nsec, int nqsotol,
+                         bool lswl, bool lfilter, bool lhintoff, int nthr, int numthreads,
+                         bool lqsoonly, bool llowsync, bool lft8sens, bool ldupsnr,
+                         bool lhidehash) {
+  // Every section stores the same routine; the store is atomic so that
+  // the sections do not race on it.
+  std::atomic_ref<ft8_callback>(callback).store(cb, std::memory_order_relaxed);
+  if (nthr < 1 || nthr > kNsections) return;  // no slot of its own to work in
+  ft8::this_section = nthr;
+
+  auto& m = ft8_mod1;
+  driver_state& st = state();
+  section_work& w = st.work(nthr);
+
+  call_context ctx;
+  ctx.self = this;
+  ctx.callback = cb;
+  ctx.nfa = nfa;
+  ctx.nfb = nfb;
+  ctx.nfqso = nfqso;
+  ctx.nsec = nsec;
+  ctx.nthr = nthr;
+  ctx.numthreads = numthreads;
+  ctx.ldupsnr = ldupsnr;
+  ctx.leven = nsec == 0 || nsec == 30;
+  ctx.lodd = nsec == 15 || nsec == 45;
+
+  bool lqsothread = nfa <= nfqso && nfqso <= nfb;
+  check_partner_message(lqsothread && !lhintoff, ctx.leven, ctx.lodd);
+  m.nincallthr(nthr) = 0;
+
+  bool lhiscallshort = m.hiscall.len_trim() <= 2;
+  bool lmycallshort = m.mycall.len_trim() <= 2;
+  bool lnohisgrid = m.hisgrid4.len_trim() != 4;
+  bool lcarrier = true;      // one carrier removal from dd8 allowed in this call
+  bool ldd8changed = false;  // dd8 changed since the downsampler's spectrum
+  bool lqsodone = false;
+  bool lhisbusy = false;
+  int nmsgsrcvd = 0;
+  bool leven = ctx.leven, lodd = ctx.lodd;
+
+  int jzb = 0, jzt = 0;
+  dt_window(lswl, jzb, jzt);
+
+  call_lists& lists = w.lists;
+  lists.reset();
+  w.freqsub.fill(0.0f);
+
+  int npass = lswl ? m.nft8swlpasses : m.nft8passes;
+  const ft8b_fn decoder = ft8b_override != nullptr ? ft8b_override : &ft8b;
+
+  for (int ipass = 1; ipass <= npass; ++ipass) {
+    int newdat = 1;
+    int lsubtract = 1;
+    int nfreqsub = 0;
+    float syncmin = kSyncmin;
+    if (llowsync || lswl) syncmin = (ipass % 3 == 1) ? kSyncminLow1 : kSyncminLow;
+    if (ipass == npass && !lswl) lsubtract = 0;  // nothing follows to gain from it
+
+    if (ipass == 4) {
+      if (st.barrier.arrive_and_wait(numthreads)) {
+        std::unique_lock<std::shared_mutex> lock(m.dd8_guard);
+        if (npass == 9) {
+          st.dd8save = m.dd8;
+          st.dd8save_holder = nthr;
+        }
+        shift_half_sample_later();
+      }
+      st.barrier.arrive_and_wait(numthreads);
+      st.barrier.arrive_and_wait(numthreads);
+    } else if (ipass == 7) {
+      st.barrier.arrive_and_wait(numthreads);
+      if (st.dd8save_holder == nthr) {
+        std::unique_lock<std::shared_mutex> lock(m.dd8_guard);
+        rebuild_half_sample_earlier(st.dd8save);
+        st.dd8save_holder = 0;
+      }
+      st.barrier.arrive_and_wait(numthreads);
+    }
+
+    int ncand = 0;
+    sync8(nfa, nfb, syncmin, nfqso, w.candidate, ncand, jzb, jzt, lswl, ipass, lqsothread,
+          ncandpct, lfilter, nsync8pct, llowsync, ipass % 3);
+    ncand = std::clamp(ncand, 0, 460);
+
+    for (int k = 1; k <= ncand; ++k) {
+      float f1 = w.candidate(1, k);
+      float xdt = w.candidate(2, k);
+      const float sync = w.candidate(3, k);
+      float xbase = baseline_power(f1);
+      bool lcandq = w.candidate(4, k) > 1.0f;
+      bool llowcand = sync < 1.9f || ((ipass == 2 || ipass == 4 || ipass == 6) && sync < 3.15f);
+
+      fstr<37> msg37, msg37_2;
+      int i3 = 16, n3 = 16, iaptype = 0, nfreetext = 0, nsecond = 0, nspecial = 0;
+      bool lft8s = false, lsd = false, lbraces = false;
+      int nbadcrc = 1;
+      float xsnr = 0.0f;
+      decoder(newdat, nqsoprogress, nfqso, nftx, nqsotol, lsubtract, nfreqsub, w.freqsub,
+              lists.cqdecs, lists.mycdecs, lqsoonly, iaptype, f1, xdt, nbadcrc, lqsodone, msg37,
+              msg37_2, xsnr, lswl, lhintoff, nthr, nfreetext, ipass, lft8sens, nsecond, lcandq,
+              lists.ncqsig, lists.nmycsig, npass, nspecial, lhidehash, lft8s, leven, lodd, lsd,
+              i3, n3, ndepth, nmsgsrcvd, w.msgsrcvd, lhisbusy, lbraces, lqsothread, llowsync,
+              llowcand, ldd8changed, lists.tmpcqsig, lists.tmpmycsig, lists.tmpqsosig,
+              lhiscallshort, lmycallshort, lnohisgrid, lists.nfsp, lists.nisp, lists.n10sp,
+              lcarrier, xbase);
+      if (nbadcrc != 0) continue;
+
+      decode_result d;
+      d.msg37 = msg37;
+      d.msg37_2 = msg37_2;
+      d.nsplit = nsecond;
+      d.f1 = f1;
+      d.xdt = xdt - 0.5f;
+      d.nsnr = nint(xsnr);
+      d.i3 = i3;
+      d.n3 = n3;
+      d.iaptype = iaptype;
+      d.lfreetext = nfreetext != 0;
+      d.ldxpedition = nspecial == 1;
+      d.lknownqso = lft8s;
+      d.lknownsd = lsd;
+      d.lbraces = lbraces;
+      report_decode(ctx, d, lists);
+    }
+    lists.ntotcand += ncand;
+  }
+
+  end_of_call(ctx, lists, npass);
+  if (st.dd8save_holder == nthr) st.dd8save_holder = 0;
 }
 
 }  // namespace zv

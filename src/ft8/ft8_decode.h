@@ -6,6 +6,23 @@
 // decodes through the callback from the section's own thread.
 //
 // Units: frequencies in Hz, dt in seconds, snr in dB.
+//
+// Sections and barriers: with numthreads = n > 1 the host must run the n
+// calls of decode at the same time, each on its own thread, with the
+// thread indices 1..n (for example one `omp parallel num_threads(n)`
+// region, thread t calling decode with nthr = t + 1, dynamic adjustment
+// off).  Before passes 4 and 7 the sections meet at the driver's own
+// barrier, which counts numthreads arrivals (it is a mutex and condition
+// variable, not an OpenMP barrier, so it works under any thread pool and
+// the race checker sees it); a section that never arrives would hold the
+// others for ever.  With n = 1 decode runs directly on the caller's
+// thread and meets nobody.
+//
+// Candidate search side: the driver never hands sync8 a lag window outside
+// -299..297 (it clamps the window derived from avexdt) and never runs a
+// pass when the pass count is 0 or less, so the search needs no guard of
+// its own against those; band edges reach it as the host split them and
+// may be inverted or empty, which the selection must tolerate (no entry).
 #pragma once
 
 #include "support/fstr.h"

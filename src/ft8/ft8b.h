@@ -100,3 +100,12 @@ void ft8b(int& newdat,                                  //  1 spectrum-refresh f
           float& xbase);                                // 58 noise baseline power at f1
 
 }  // namespace zv
+
+namespace zv {
+using ft8b_fn = decltype(&ft8b);
+namespace ft8 {
+// Stand-in for ft8b, for tests of the period driver only: when set (on the
+// main thread, before the sections start) the driver calls it instead.
+extern ft8b_fn ft8b_override;
+}  // namespace ft8
+}  // namespace zv

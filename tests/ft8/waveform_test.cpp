@@ -1,0 +1,175 @@
+// Tones and waveforms of FT8 messages: the tone frame, the Gray mapping,
+// bad messages, the amplitude ramps and phase steps, and a demodulation
+// round trip of the 12000-Hz waveform back to the tones.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <utility>
+
+#include "fec/fec.h"
+#include "ft8/ft8_mod1.h"
+#include "ft8/ft8_waveform.h"
+
+namespace zv {
+namespace {
+
+class Waveform : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    make_ft8_pulse();
+    make_ft8_ctab();
+    ldpc174_fill_gen_dec(ft8_mod1.gen_dec);
+  }
+};
+
+// Inverse of the Gray map.
+int ungray(int tone) {
+  for (int v = 0; v < 8; ++v)
+    if (ft8::graymap[v] == tone) return v;
+  return -1;
+}
+
+TEST_F(Waveform, MessagesPackToFramedTonesThatCarryTheirBits) {
+  for (const char* text : {"CQ K1ABC FN42", "K1ABC W9XYZ -12", "W9XYZ K1ABC RR73",
+                           "CQ DX VK2AB QF56", "HELLO WORLD"}) {
+    SCOPED_TRACE(text);
+    int i3 = 0, n3 = 0;
+    fstr<37> msgsent;
+    farray<std::int8_t, 1, 77> bits;
+    farray<int, 1, 79> itone;
+    genft8_dec(text, i3, n3, 0, msgsent, bits, itone);
+    EXPECT_EQ(msgsent, text);
+    for (int i = 0; i < 7; ++i) {
+      EXPECT_EQ(itone(1 + i), ft8::icos7[i]);
+      EXPECT_EQ(itone(37 + i), ft8::icos7[i]);
+      EXPECT_EQ(itone(73 + i), ft8::icos7[i]);
+    }
+    // Read the codeword back from the data symbols (1-29 at 8-36, 30-58
+    // at 44-72) and compare it with the encoder's.
+    farray<std::int8_t, 1, 174> cw, expect;
+    for (int j = 1; j <= 58; ++j) {
+      const int pos = j <= 29 ? j + 7 : j + 14;
+      const int v = ungray(itone(pos));
+      ASSERT_GE(v, 0);
+      cw(3 * j - 2) = static_cast<std::int8_t>((v >> 2) & 1);
+      cw(3 * j - 1) = static_cast<std::int8_t>((v >> 1) & 1);
+      cw(3 * j) = static_cast<std::int8_t>(v & 1);
+    }
+    encode174_91(bits.data(), expect.data());
+    for (int i = 1; i <= 174; ++i) ASSERT_EQ(cw(i), expect(i)) << "bit " << i;
+    for (int i = 1; i <= 77; ++i) ASSERT_EQ(cw(i), bits(i)) << "payload bit " << i;
+  }
+}
+
+TEST_F(Waveform, FirstDataSymbolIsGrayMapped) {
+  // Payloads chosen so that the codeword starts 1,1,0 (value 6) and
+  // 0,1,1 (value 3): tones 4 and 2 at position 8.
+  struct {
+    std::int8_t b1, b2, b3;
+    int tone;
+  } const cases[] = {{1, 1, 0, 4}, {0, 1, 1, 2}, {0, 0, 0, 0}, {1, 1, 1, 7}};
+  for (const auto& c : cases) {
+    farray<std::int8_t, 1, 77> bits;
+    bits.fill(0);
+    bits(1) = c.b1;
+    bits(2) = c.b2;
+    bits(3) = c.b3;
+    farray<int, 1, 79> itone;
+    get_tones_from_77bits(bits, itone);
+    EXPECT_EQ(itone(8), c.tone);
+  }
+}
+
+TEST_F(Waveform, BadMessageGivesZeroBitsAndTones) {
+  // Characters that neither a call nor free text can carry.
+  int i3 = 0, n3 = 0;
+  fstr<37> msgsent;
+  farray<std::int8_t, 1, 77> bits;
+  farray<int, 1, 79> itone;
+  itone.fill(5);
+  bits.fill(1);
+  genft8_dec("@@@@@", i3, n3, 0, msgsent, bits, itone);
+  EXPECT_EQ(msgsent, "*** bad message ***");
+  for (int i = 1; i <= 77; ++i) EXPECT_EQ(bits(i), 0);
+  for (int i = 1; i <= 79; ++i) EXPECT_EQ(itone(i), 0);
+}
+
+TEST_F(Waveform, RampsAndSteadyPhaseAt200Hz) {
+  farray<int, 1, 79> zeros;
+  zeros.fill(0);
+  farray<cfloat, 1, 2528> c;
+  gen_ft8cwave(std::as_const(zeros).span(), 79, 32, 0.0f, c.span(), 2528);
+  // The end ramp is measured from the nominal end: 2525..2528 scale by
+  // 1, 0.8536, 0.5, 0.1464.
+  const float head[4] = {0.0f, 0.1464466f, 0.5f, 0.8535534f};
+  const float tail[4] = {1.0f, 0.8535534f, 0.5f, 0.1464466f};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(c(1 + i).real(), head[i], 1e-5f) << i;
+    EXPECT_NEAR(c(2525 + i).real(), tail[i], 1e-5f) << i;
+  }
+  for (int n = 5; n <= 2524; ++n) {
+    ASSERT_NEAR(c(n).real(), 1.0f, 1e-6f) << n;
+    ASSERT_NEAR(c(n).imag(), 0.0f, 1e-6f) << n;
+  }
+
+  // Tone 7 held throughout advances the phase by 7*2*pi/32 per sample.
+  farray<int, 1, 79> sevens;
+  sevens.fill(7);
+  gen_ft8cwave(std::as_const(sevens).span(), 79, 32, 0.0f, c.span(), 2528);
+  const float step = 7.0f * 6.2831855f / 32.0f;
+  for (int n = 100; n <= 2400; ++n) {
+    const float d = std::arg(c(n + 1) * std::conj(c(n)));
+    ASSERT_NEAR(d, std::remainder(step, 6.2831855f), 2e-3f) << n;
+    ASSERT_NEAR(std::abs(c(n)), 1.0f, 1e-5f);
+  }
+}
+
+TEST_F(Waveform, PhaseStepAt12000Hz) {
+  static farray<cfloat, 1, 151680> c;
+  for (int tone : {0, 3}) {
+    farray<int, 1, 79> t;
+    t.fill(tone);
+    gen_ft8cwave(std::as_const(t).span(), 79, 1920, 1500.0f, c.span(), 151680);
+    EXPECT_EQ(c(1), cfloat(0.0f, 0.0f));
+    const float step = 6.2831855f * (1500.0f + 6.25f * static_cast<float>(tone)) / 12000.0f;
+    for (int n = 1000; n <= 150000; n += 997) {
+      const float d = std::arg(c(n + 1) * std::conj(c(n)));
+      ASSERT_NEAR(d, step, 1e-3f) << "tone " << tone << " sample " << n;
+    }
+    for (int n = 241; n <= 151680 - 240; n += 101) ASSERT_NEAR(std::abs(c(n)), 1.0f, 1e-5f);
+  }
+}
+
+TEST_F(Waveform, AudioWaveformDemodulatesToItsTones) {
+  farray<int, 1, 79> itone;
+  int i3 = 0, n3 = 0;
+  fstr<37> msgsent;
+  farray<std::int8_t, 1, 77> bits;
+  genft8_dec("K1ABC W9XYZ R-09", i3, n3, 0, msgsent, bits, itone);
+  static farray<cfloat, 1, 151680> c;
+  const float f0 = 1234.5f;
+  gen_ft8cwave(std::as_const(itone).span(), 79, 1920, f0, c.span(), 151680);
+  // Correlate the real signal of each symbol's middle half with each tone.
+  const double twopi = 2.0 * M_PI;
+  for (int j = 1; j <= 79; ++j) {
+    int best = -1;
+    double pbest = -1.0;
+    for (int k = 0; k < 8; ++k) {
+      const double f = f0 + 6.25 * k;
+      std::complex<double> acc = 0.0;
+      for (int n = 480; n < 1440; ++n) {
+        const int idx = (j - 1) * 1920 + n + 1;
+        acc += static_cast<double>(c(idx).real()) * std::polar(1.0, -twopi * f * idx / 12000.0);
+      }
+      if (std::abs(acc) > pbest) {
+        pbest = std::abs(acc);
+        best = k;
+      }
+    }
+    ASSERT_EQ(best, itone(j)) << "symbol " << j;
+  }
+}
+
+}  // namespace
+}  // namespace zv
