@@ -1,0 +1,184 @@
+// zelvo-decode: decodes WAV files through the engine, playing the front
+// end's part of the hand-over: it creates the shared-memory block and the
+// lock files, starts zelvodec, and hands it one receive period per file.
+//
+//   zelvo-decode [--mode ft8|ft4|jt65|jt9|jt10|jt65+jt9] [--mycall C]
+//                [--hiscall C] [--hisgrid G] [--freq HZ] [--low HZ]
+//                [--high HZ] [--depth N] [--threads N] [--utc HHMMSS]
+//                [--set FIELD=VALUE]... [--engine PATH] [--data DIR]
+//                [--share DIR] FILE.wav...
+//
+// The engine's lines are relayed to standard output as they come.  The
+// exit status is the engine's, or non-zero when it died or stalled.
+#include <signal.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine_session.h"
+#include "request_fill.h"
+#include "wav_input.h"
+
+#ifndef ZV_DEFAULT_SHARE_DIR
+#define ZV_DEFAULT_SHARE_DIR "."
+#endif
+
+namespace {
+
+using namespace zv::fe;
+
+constexpr int kPeriodTimeoutS = 120;  // longest wait for the next engine line
+constexpr int kQuitTimeoutS = 30;
+
+void usage(std::FILE* to) {
+  std::fputs(
+      "usage: zelvo-decode [--mode ft8|ft4|jt65|jt9|jt10|jt65+jt9] [--mycall C] [--hiscall C]\n"
+      "                    [--hisgrid G] [--freq HZ] [--low HZ] [--high HZ] [--depth N]\n"
+      "                    [--threads N] [--utc HHMMSS] [--set FIELD=VALUE]...\n"
+      "                    [--engine PATH] [--data DIR] [--share DIR] FILE.wav...\n"
+      "Each file (12000 Hz mono) is one receive period; files follow one another.\n",
+      to);
+}
+
+bool to_int(const std::string& s, int& v) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+std::string default_engine() {
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "zelvodec";
+  return (self.parent_path() / "zelvodec").string();
+}
+
+void on_signal(int) { fe_interrupted = 1; }
+
+int fail(const std::string& msg) {
+  std::fprintf(stderr, "zelvo-decode: %s\n", msg.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  request_settings rs;
+  std::string engine = default_engine();
+  std::string data_dir, share_dir = ZV_DEFAULT_SHARE_DIR;
+  std::vector<std::string> files;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "-h" || a == "--help") {
+      usage(stdout);
+      return 0;
+    }
+    if (a.rfind("--", 0) != 0) {
+      files.push_back(a);
+      continue;
+    }
+    if (i + 1 >= argc) return fail(a + " needs a value");
+    const std::string v = argv[++i];
+    int n = 0;
+    auto need_int = [&]() {
+      if (!to_int(v, n)) {
+        fail(a + ": \"" + v + "\" is not an integer");
+        return false;
+      }
+      return true;
+    };
+    if (a == "--mode") {
+      rs.nmode = mode_of(v);
+      if (rs.nmode == 0) return fail("unknown mode \"" + v + "\" (ft8, ft4, jt65, jt9, jt10, jt65+jt9)");
+    } else if (a == "--mycall") {
+      rs.mycall = v;
+    } else if (a == "--hiscall") {
+      rs.hiscall = v;
+    } else if (a == "--hisgrid") {
+      rs.hisgrid = v;
+    } else if (a == "--freq") {
+      if (!need_int()) return 2;
+      rs.freq = n;
+    } else if (a == "--low") {
+      if (!need_int()) return 2;
+      rs.low = n;
+    } else if (a == "--high") {
+      if (!need_int()) return 2;
+      rs.high = n;
+    } else if (a == "--depth") {
+      if (!need_int()) return 2;
+      rs.depth = n;
+    } else if (a == "--threads") {
+      if (!need_int()) return 2;
+      rs.threads = n;
+    } else if (a == "--utc") {
+      if (v.size() != 6 || !need_int()) return fail("--utc wants HHMMSS");
+      const int hh = n / 10000, mm = (n / 100) % 100, ss = n % 100;
+      if (hh > 23 || mm > 59 || ss > 59) return fail("--utc " + v + " is not a time of day");
+      rs.utc_seconds = hh * 3600 + mm * 60 + ss;
+    } else if (a == "--set") {
+      const auto eq = v.find('=');
+      if (eq == std::string::npos) return fail("--set wants FIELD=VALUE");
+      rs.sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+    } else if (a == "--engine") {
+      engine = v;
+    } else if (a == "--data") {
+      data_dir = v;
+    } else if (a == "--share") {
+      share_dir = v;
+    } else {
+      usage(stderr);
+      return fail("unknown option " + a);
+    }
+  }
+  if (files.empty()) {
+    usage(stderr);
+    return fail("no WAV file given");
+  }
+
+  // Every file and record is checked before the engine starts.
+  std::vector<period_audio> periods(files.size());
+  std::vector<zv::params_t> records(files.size());
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    std::string err;
+    if (!read_period(files[k], periods[k], err)) return fail(err);
+    if (!fill_request(records[k], rs, static_cast<int>(k),
+                      static_cast<int>(periods[k].samples.size()), err))
+      return fail(err);
+  }
+
+  struct sigaction sa{};
+  sa.sa_handler = on_signal;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  int status = 0;
+  {
+    engine_session session;
+    if (!session.ok()) return fail(session.error());
+    if (!session.start(engine, data_dir, share_dir)) return fail(session.error());
+    bool all_done = true;
+    for (std::size_t k = 0; k < files.size() && all_done; ++k) {
+      if (!session.decode_period(periods[k].samples, records[k], kPeriodTimeoutS)) {
+        std::fprintf(stderr, "zelvo-decode: %s: %s\n", files[k].c_str(), session.error().c_str());
+        all_done = false;
+      }
+    }
+    const int rc = session.quit(all_done ? kQuitTimeoutS : 2);
+    if (rc < 0) {
+      std::fprintf(stderr, "zelvo-decode: %s\n", session.error().c_str());
+      status = 1;
+    } else {
+      status = rc;
+      if (rc != 0) std::fprintf(stderr, "zelvo-decode: the engine exited with status %d\n", rc);
+    }
+    if (!all_done && status == 0) status = 1;
+  }
+  return status;
+}
