@@ -1,0 +1,192 @@
+// Call-list look-ups, long-call masks and the rejection log: verdicts,
+// exact log lines, and whole lines under concurrent writers.
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "validate/validate.h"
+#include "validate_fixture.h"
+
+namespace zv {
+namespace {
+
+using test::kStamp;
+
+class CallLookup : public test::log_fixture {};
+
+TEST_F(CallLookup, Searchcalls) {
+  struct search_case {
+    const char* call1;
+    const char* call2;
+    bool found;
+    const char* call2_after;
+  };
+  const search_case cases[] = {
+      {"K1ABC", "", true, ""},
+      {"K1ABD", "", false, ""},
+      {"K1ABD", "W9XYZ", true, "W9XYZ"},
+      {"W9XYZ", "K1ABD", true, "K1ABD"},
+      {"K1ABD", "W9XYY", false, "W9XYY"},
+      {"AB1CDEFG", "", true, ""},              // too long for the list: counted as listed
+      {"AB1CDEFG", "CD1EFGHI", false, ""},     // both long: second one blanked, first not listed
+      {"TU;", "", false, ""},
+      {"TU;", "W9XYZ", true, "W9XYZ"},
+      {"w9xyz", "", false, ""},                // lower case has no index code
+      {"<W9XYZ>", "", false, ""},
+      {"", "", false, ""},
+      {"K1AB", "", false, ""},                 // shares the prefix group, not listed
+  };
+  for (const search_case& c : cases) {
+    SCOPED_TRACE(std::string(c.call1) + "|" + c.call2);
+    fstr<12> call2 = c.call2;
+    bool lfound = false;
+    searchcalls(c.call1, call2, lfound);
+    EXPECT_EQ(lfound, c.found);
+    EXPECT_EQ(call2, c.call2_after);
+    // lfound is only ever set, never cleared.
+    lfound = true;
+    call2 = c.call2;
+    searchcalls(c.call1, call2, lfound);
+    EXPECT_TRUE(lfound);
+  }
+  EXPECT_TRUE(log_lines().empty());
+}
+
+TEST_F(CallLookup, EmptyListFindsNothing) {
+  test::set_call_list({});
+  fstr<12> none;
+  bool lfound = false;
+  searchcalls("K1ABC", none, lfound);
+  EXPECT_FALSE(lfound);
+}
+
+TEST_F(CallLookup, ChkflscallVerdictsAndRecords) {
+  struct fls_case {
+    const char* call_a;
+    const char* call_b;
+    bool falsedec;
+    const char* record;  // after the stamp; "" for none
+  };
+  const fls_case cases[] = {
+      {"<...>", "K1ABD", false, ""},
+      {"CQ", "W9XYZ", false, ""},
+      {"CQ", "K1ABD", true, " call is not found: K1ABD       "},
+      {"MYCALL", "K1ABD", true, " call is not found: K1ABD       "},
+      {"K1ABD", "<W9XYZ>", true, " call is not found: K1ABD       "},
+      {"K1ABC", "<...>", false, ""},
+      {"K1ABD", "W9XYY", true, " both calls are not found: K1ABD       W9XYY       "},
+      {"K1ABD", "W9XYZ", false, ""},
+      {"K1ABD", "AB1CDEFG", true, " both calls are not found: K1ABD                   "},
+  };
+  for (const fls_case& c : cases) {
+    SCOPED_TRACE(std::string(c.call_a) + "|" + c.call_b);
+    clear_log();
+    fstr<12> call_b = c.call_b;
+    bool falsedec = false;
+    chkflscall(c.call_a, call_b, falsedec);
+    EXPECT_EQ(falsedec, c.falsedec);
+    const auto lines = log_lines();
+    if (*c.record == '\0') {
+      EXPECT_TRUE(lines.empty());
+    } else {
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0], std::string(kStamp) + c.record);
+    }
+  }
+}
+
+TEST_F(CallLookup, Chklong8) {
+  struct long_case {
+    const char* call;
+    bool falsedec;
+  };
+  const long_case cases[] = {
+      {"AB12CDEFGH", false},   // digits at 3-4
+      {"AB1C2DEFGH", true},    // digits at 3 and 5
+      {"1B123CDEFG", false},   // digits at 1, 3-5
+      {"A12BCDEFGH", false},   // digits at 2-3
+      {"AB123CDEFGH", false},  // 11 characters, digits at 3-5
+      {"AB12CDEFGHI", true},   // 11 characters, digits at 3-4
+      {"8J1ABCDEFG", false},   // special-event prefixes are not judged
+      {"8N1ABCDEFGH", false},
+      {"AB/1C2DEFG", false},   // compound calls are not judged
+      {"AB1C2DEFG", false},    // 9 characters
+      {"AB1C2DEFGHIJ", false}, // 12 characters
+  };
+  for (const long_case& c : cases) {
+    SCOPED_TRACE(c.call);
+    clear_log();
+    bool falsedec = false;
+    chklong8(c.call, falsedec);
+    EXPECT_EQ(falsedec, c.falsedec);
+    const auto lines = log_lines();
+    if (c.falsedec) {
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0], std::string(kStamp) + " chklong8 there is no mask for this long call: " +
+                              fstr<12>(c.call).str());
+      EXPECT_EQ(lines[0].size(), 74u);
+    } else {
+      EXPECT_TRUE(lines.empty());
+    }
+  }
+}
+
+TEST_F(CallLookup, UnwritableLogKeepsVerdict) {
+  prog_args.data_dir = (dir_ / "missing" / "dir").string();
+  fstr<12> call_b = "K1ABD";
+  bool falsedec = false;
+  chkflscall("CQ", call_b, falsedec);
+  EXPECT_TRUE(falsedec);
+}
+
+// Received text is data: format directives in a call reach the log as they stand.
+TEST_F(CallLookup, RecordTextIsWrittenVerbatim) {
+  fstr<12> call_b = "%s%n%d";
+  bool falsedec = false;
+  chkflscall("CQ", call_b, falsedec);
+  const auto lines = log_lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], std::string(kStamp) + " call is not found: %s%n%d      ");
+}
+
+// Several threads log at once, through every kind of record: each line of
+// the file must be one whole record, and none may be lost.
+TEST_F(CallLookup, ConcurrentWritersNeverInterleave) {
+  constexpr int kThreads = 8;
+  constexpr int kPerThread = 150;
+  std::set<std::string> expected;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    const std::string a = "A" + std::to_string(t) + "AAA";
+    const std::string b = "B" + std::to_string(t) + "BBB";
+    const std::string longcall = "AB1C2DEFG" + std::to_string(t);
+    expected.insert(std::string(kStamp) + " call is not found: " + fstr<12>(a).str());
+    expected.insert(std::string(kStamp) + " both calls are not found: " + fstr<12>(a).str() + fstr<12>(b).str());
+    expected.insert(std::string(kStamp) + " chklong8 there is no mask for this long call: " +
+                    fstr<12>(longcall).str());
+    expected.insert(std::string(kStamp) + " chkgrid " + fstr<12>(a).str() + "JO22  lgvalid F lchkcall F lwrongcall F");
+    threads.emplace_back([ca = fstr<12>(a), cb0 = fstr<12>(b), cl = fstr<12>(longcall)] {
+      for (int i = 0; i < kPerThread; ++i) {
+        fstr<12> cb = ca;
+        bool f = false;
+        chkflscall("CQ", cb, f);
+        cb = cb0;
+        chkflscall(ca, cb, f);
+        chklong8(cl, f);
+        bool x, y, z;
+        chkgrid(ca, "JO22", x, y, z, 1);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  const auto lines = log_lines();
+  EXPECT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kPerThread * 4));
+  int bad = 0;
+  for (const std::string& l : lines)
+    if (expected.count(l) == 0 && bad++ < 3) ADD_FAILURE() << "not a whole record: '" << l << "'";
+  EXPECT_EQ(bad, 0);
+}
+
+}  // namespace
+}  // namespace zv
