@@ -179,8 +179,9 @@ struct rs_codec {
 std::unique_ptr<rs_codec> init_rs_int(int symsize, int gfpoly, int fcr, int prim, int nroots);
 void free_rs_int(std::unique_ptr<rs_codec>& rs);
 void encode_rs_int(const rs_codec& rs, const int* data, int* parity);
-// Corrects data[0..nn-1] in place.  eras_pos[0..no_eras-1] erased codec
-// positions (may be null); on success it receives the corrected positions.
+// Corrects data[0..nn-1] (symbols 0..nn) in place.  eras_pos[0..no_eras-1]
+// erased codec positions (may be null); on success it receives the
+// corrected positions.  Bad erasure lists or symbols give -1.
 // calc_syn != 0 computes and keeps the syndromes (process-wide); 0 reuses
 // the kept ones.  Result: symbols corrected, or -1 (uncorrectable).
 int decode_rs_int(const rs_codec& rs, int* data, int* eras_pos, int no_eras, int calc_syn);
@@ -188,9 +189,9 @@ int decode_rs_int(const rs_codec& rs, int* data, int* eras_pos, int no_eras, int
 // JT65 wrapper: sent(1..63) in channel order (51 parity symbols reversed,
 // then dgen(1..12)).
 void rs_encode(const int* dgen, int* sent);
-// recd0(1..63) channel order, era0(1..numera0) erased channel positions
-// (0-based, as the codec counts); decoded(1..12) message, nerr the
-// decoder's result.
+// recd0(1..63) channel order; era0(1..numera0) erased positions as the
+// codec counts them (0 = first message symbol); decoded(1..12) message,
+// nerr the decoder's result.
 void rs_decode(const int* recd0, const int* era0, int numera0, int* decoded, int& nerr);
 // d(1..63) in place: idir >= 0 interleaves (7 x 9 transposition),
 // idir < 0 undoes it.
