@@ -45,6 +45,7 @@ struct sync8_work {
   farray<float, 1, kNbins * kNsteps> s;    // s(i, m) at (i-1) + 1920 (m-1)
   farray<float, 1, kNbins * kNsteps> s17;  // sum of s(i..i+16, m)
   farray<float, 1, 3842> frame;            // 3840 reals, room for 1921 bins
+  farray2<float, 1, kNbins, 1, 8> acc;      // per-bin sums of one lag
   sync8_maps maps;
 };
 
@@ -115,51 +116,68 @@ void bin_sums(sync8_work& w, int iaw, int ibw) {
 inline float noise_or_one(float n) { return n < 1e-8f ? 1.0f : n; }
 
 // Stage 2, standard metric: each Costas or CQ data symbol against the
-// 17-bin sum around it, less the bin next to the expected one.
+// 17-bin sum around it, less the bin next to the expected one.  The sums
+// run over all band bins at once for one symbol (contiguous in the
+// spectrogram); each bin still adds its symbols in frame order.
 void map_standard(sync8_work& w) {
   sync8_maps& mp = w.maps;
-  const float* S = w.s.data();
-  const float* S17 = w.s17.data();
-  auto sv = [S](int i, int m) { return S[at(i, m)]; };
-  auto s17 = [S17](int i, int m) { return S17[at(i, m)]; };
+  const int iaw = mp.iaw, ibw = mp.ibw;
+  float* tx[3] = {&w.acc(1, 1), &w.acc(1, 2), &w.acc(1, 3)};
+  float* t0x[3] = {&w.acc(1, 4), &w.acc(1, 5), &w.acc(1, 6)};
+  float* td = &w.acc(1, 7);
+  float* t0d = &w.acc(1, 8);
   for (int j = mp.jzb; j <= mp.jzt; ++j) {
-    for (int i = mp.iaw; i <= mp.ibw; ++i) {
-      float tx[3] = {0.0f, 0.0f, 0.0f}, t0x[3] = {0.0f, 0.0f, 0.0f};
-      for (int n = 0; n <= 6; ++n) {
-        const int k = i + 2 * ft8::icos7[n];
-        for (int a = 0; a < 3; ++a) {
-          const int M = j + 12 + 4 * n + 144 * a;
-          if (M >= 1 && M <= kNsteps) {
-            tx[a] += sv(k, M);
-            t0x[a] += s17(i, M) - sv(k + 1, M);
-          }
-        }
-      }
-      float td = 0.0f, t0d = 0.0f;
-      for (int n = 7; n <= 15; ++n) {
-        const int M = j + 12 + 4 * n;
+    for (int a = 1; a <= 8; ++a) std::fill(&w.acc(iaw, a), &w.acc(ibw, a) + 1, 0.0f);
+    for (int n = 0; n <= 6; ++n) {
+      const int off = 2 * ft8::icos7[n];
+      for (int a = 0; a < 3; ++a) {
+        const int M = j + 12 + 4 * n + 144 * a;
         if (M < 1 || M > kNsteps) continue;
-        if (n < 15) {
-          td += sv(i, M);
-          t0d += s17(i, M) - sv(i, M + 1);
-        } else {
-          td += sv(i + 2, M);
-          t0d += s17(i, M) - sv(i, M + 3);
+        const float* col = w.s.data() + at(1, M) - 1;  // col[i] is s(i, M)
+        const float* c17 = w.s17.data() + at(1, M) - 1;
+        float* t = tx[a] - 1;
+        float* t0 = t0x[a] - 1;
+        for (int i = iaw; i <= ibw; ++i) {
+          t[i] += col[i + off];
+          t0[i] += c17[i] - col[i + off + 1];
         }
       }
-      const float t = tx[0] + tx[1] + tx[2];
-      const float t0 = t0x[0] + t0x[1] + t0x[2];
-      const float tbc = tx[1] + tx[2];
-      const float t0bc = t0x[1] + t0x[2];
+    }
+    for (int n = 7; n <= 15; ++n) {
+      const int M = j + 12 + 4 * n;
+      if (M < 1 || M > kNsteps) continue;
+      const float* col = w.s.data() + at(1, M) - 1;
+      const float* c17 = w.s17.data() + at(1, M) - 1;
+      // Tone 0 for symbols 7..14, tone 1 for symbol 15; the subtracted bin
+      // is read one (three) steps later.
+      const int off = n < 15 ? 0 : 2;
+      const float* later = w.s.data() + at(1, M + (n < 15 ? 1 : 3)) - 1;
+      float* t = td - 1;
+      float* t0 = t0d - 1;
+      for (int i = iaw; i <= ibw; ++i) {
+        t[i] += col[i + off];
+        t0[i] += c17[i] - later[i];
+      }
+    }
+    float* out = &mp.s2d(1, j) - 1;
+    std::uint8_t* cq = &mp.cq(1, j) - 1;
+    for (int i = iaw; i <= ibw; ++i) {
+      const float ta = tx[0][i - 1], tb = tx[1][i - 1], tc = tx[2][i - 1];
+      const float t0a = t0x[0][i - 1], t0b = t0x[1][i - 1], t0c = t0x[2][i - 1];
+      const float tdi = td[i - 1], t0di = t0d[i - 1];
+      const float t = ta + tb + tc;
+      const float t0 = t0a + t0b + t0c;
+      const float tbc = tb + tc;
+      const float t0bc = t0b + t0c;
       const float abc = t / (7.0f * noise_or_one((t0 - 2.0f * t) / 42.0f));
-      const float abcd = (t / 7.0f + td / 9.0f) / noise_or_one((t0 + t0d - 2.0f * (t + td)) / 60.0f);
+      const float abcd = (t / 7.0f + tdi / 9.0f) / noise_or_one((t0 + t0di - 2.0f * (t + tdi)) / 60.0f);
       const float bc = tbc / (7.0f * noise_or_one((t0bc - 2.0f * tbc) / 28.0f));
       const float bcd =
-          (tbc / 7.0f + td / 9.0f) / noise_or_one((t0bc + t0d - 2.0f * (tbc + td)) / 46.0f);
+          (tbc / 7.0f + tdi / 9.0f) / noise_or_one((t0bc + t0di - 2.0f * (tbc + tdi)) / 46.0f);
       const float with_a = std::max(abc, abcd);
       const float without_a = std::max(bc, bcd);
-      mp.s2d(i, j) = std::max(with_a, without_a);
-      if ((with_a > without_a && abcd > abc) || (with_a <= without_a && bcd > bc)) mp.cq(i, j) = 1;
+      out[i] = std::max(with_a, without_a);
+      cq[i] = ((with_a > without_a && abcd > abc) || (with_a <= without_a && bcd > bc)) ? 1 : 0;
     }
   }
 }
