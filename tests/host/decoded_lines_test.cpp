@@ -1,0 +1,123 @@
+// Decoded lines and status lines, column by column, and the counting
+// objects behind the callbacks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "host/decoded_lines.h"
+
+namespace zv {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& s) {
+  std::vector<std::string> out;
+  std::istringstream in(s);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+TEST(DecodedLines, Ft8WorkedExampleColumns) {
+  const std::string l = ft_line(134530, -7, 0.4f, 1503, '~', "CQ K1ABC FN42", ' ');
+  ASSERT_EQ(l.size(), 50u);
+  EXPECT_EQ(l.substr(0, 6), "134530");
+  EXPECT_EQ(l.substr(6, 4), "  -7");
+  EXPECT_EQ(l.substr(10, 5), "  0.4");
+  EXPECT_EQ(l.substr(15, 5), " 1503");
+  EXPECT_EQ(l.substr(20, 3), " ~ ");
+  EXPECT_EQ(l.substr(23, 26), "CQ K1ABC FN42             ");
+  EXPECT_EQ(l[49], ' ');
+}
+
+TEST(DecodedLines, LayoutsOfEveryCallback) {
+  decoded_lines_state.nutc = 134530;
+  decoded_lines_state.nshift = 26000;
+  struct line_case {
+    std::string got, want;
+  };
+  testing::internal::CaptureStdout();
+  ft8_decoded(my_ft8, -7, 0.4f, 1502.5f, "CQ K1ABC FN42", 'a');
+  ft4_decoded(my_ft4, 3, -0.1f, 1499.5f, "K1ABC W9XYZ -05", "b   ");
+  jt65_decoded(my_jt65, 905, -20, 2.3f, 1234, "CQ K1ABC FN42", '*');
+  jt65_decoded(my_jt65, 905, -20, 0.0f, 1234, "CQ K1ABC FN42", ' ');
+  jt9_decoded(my_jt9, 905, -12, 0.2f, 1499.49f, "K1ABC W9XYZ R-12", 'c');
+  jt9s_decoded(my_jt9s, 5, -1000, 0.0f, 2000.0f, "", 'd');
+  jt10_decoded(my_jt10, 2359, 0, -1.26f, 2500.6f, "TEST", 'e');
+  const auto lines = lines_of(testing::internal::GetCapturedStdout());
+  const std::vector<std::string> want = {
+      "134530  -7  0.4 1503 ~ CQ K1ABC FN42             a",
+      "134530   3 -0.1 1500 : K1ABC W9XYZ -05           b",
+      "0905 -20  0.1 1234 # CQ K1ABC FN42             *",
+      "0905 -20 -2.2 1234 # CQ K1ABC FN42              ",
+      "0905 -12  0.2 1499 @ K1ABC W9XYZ R-12          c",
+      "0005****  0.0 2000 @                           d",
+      "2359   0 -1.3 2501 + TEST                      e",
+  };
+  ASSERT_EQ(lines.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(lines[i], want[i]) << i;
+}
+
+TEST(StatusLines, WorkedExamples) {
+  EXPECT_EQ(starting_line(12.34f, 3.06f), "<StartingDecoder><snoise> 12.3<ssnr>  3.1");
+  EXPECT_EQ(starting_line(123456.0f, 0.0f), "<StartingDecoder><snoise>*****<ssnr>  0.0");
+  EXPECT_EQ(finished_line(0.126f, 57), "<DecodeFinished><avexdt>  0.13<ncand>   57");
+  EXPECT_EQ(finished_line(0.0f, 0), "<DecodeFinished><avexdt>  0.00<ncand>    0");
+  EXPECT_EQ(finished_line(-1.5f, 123456), "<DecodeFinished><avexdt> -1.50<ncand>*****");
+  EXPECT_EQ(out_of_band_line(123045), "123045  nfqso is out of bandwidth                d");
+  EXPECT_EQ(out_of_band_line(9), "000009  nfqso is out of bandwidth                d");
+  EXPECT_EQ(starting_line(0.0f, 0.0f).size(), 41u);
+  EXPECT_EQ(finished_line(0.0f, 0).size(), 42u);
+}
+
+TEST(CountingObjects, OnlyCountingExtensionsCount) {
+  ft8_decoder plain;
+  my_ft8.ndecoded = 0;
+  testing::internal::CaptureStdout();
+  ft8_decoded(plain, 0, 0.5f, 1000.0f, "PLAIN", ' ');
+  ft8_decoded(my_ft8, 0, 0.7f, 1000.0f, "COUNTED", ' ');
+  const auto lines = lines_of(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(lines.size(), 2u);
+  EXPECT_EQ(my_ft8.ndecoded, 1);
+  EXPECT_FLOAT_EQ(my_ft8.xdtt(1), 0.7f);
+}
+
+TEST(CountingObjects, Ft8ReportBeyondTheListIsDropped) {
+  my_ft8.ndecoded = 0;
+  testing::internal::CaptureStdout();
+  for (int k = 1; k <= kMaxFt8Reports + 5; ++k)
+    ft8_decoded(my_ft8, 0, 0.01f * static_cast<float>(k), 1000.0f, "MSG", ' ');
+  const auto lines = lines_of(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(my_ft8.ndecoded, kMaxFt8Reports);
+  EXPECT_EQ(lines.size(), static_cast<std::size_t>(kMaxFt8Reports));
+  EXPECT_FLOAT_EQ(my_ft8.xdtt(kMaxFt8Reports), 0.01f * kMaxFt8Reports);
+}
+
+TEST(CountingObjects, ConcurrentSectionsLoseNoReportAndNeverMixLines) {
+  my_ft8.ndecoded = 0;
+  my_ft8.xdtt.fill(0.0f);
+  constexpr int kThreads = 24, kEach = 8;
+  testing::internal::CaptureStdout();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t] {
+      for (int k = 0; k < kEach; ++k)
+        ft8_decoded(my_ft8, t, static_cast<float>(t * kEach + k), 1000.0f + t,
+                    "CQ K1ABC FN42", ' ');
+    });
+  for (auto& th : threads) th.join();
+  const auto lines = lines_of(testing::internal::GetCapturedStdout());
+  ASSERT_EQ(my_ft8.ndecoded, kThreads * kEach);
+  std::vector<float> got(my_ft8.xdtt.data(), my_ft8.xdtt.data() + kThreads * kEach);
+  std::sort(got.begin(), got.end());
+  for (int i = 0; i < kThreads * kEach; ++i) EXPECT_EQ(got[static_cast<std::size_t>(i)], i);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kEach));
+  for (const auto& l : lines) {
+    EXPECT_EQ(l.size(), 50u);
+    EXPECT_EQ(l.substr(20, 17), " ~ CQ K1ABC FN42 ");
+  }
+}
+
+}  // namespace
+}  // namespace zv
