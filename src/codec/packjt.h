@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "support/bounds.h"
 #include "support/fstr.h"
 
 namespace zv {
@@ -53,7 +54,10 @@ namespace packjt {
 // pfx(i), i = 1..339: the table prefixes, coded by their position.
 // Use pfx_entry(i) for 1-based access.
 extern const std::array<std::string_view, 339> pfx;
-inline std::string_view pfx_entry(int i) { return pfx[static_cast<std::size_t>(i - 1)]; }
+inline std::string_view pfx_entry(int i) {
+  ZV_CHECK_INDEX("pfx", i, 1, 339);
+  return pfx[static_cast<std::size_t>(i - 1)];
+}
 // The table suffixes, coded 400 + position ("P" 401 ... "A" 412).
 inline constexpr std::string_view sfx = "P0123456789A";
 // The added prefix (code 449): never set, eight zero bytes for the life
