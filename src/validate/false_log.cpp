@@ -1,11 +1,10 @@
 #include "validate/false_log.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "ft8/ft8_mod1.h"
 #include "host/prog_args.h"
+#include "platform/platform.h"
 #include "support/fstr.h"
 
 namespace zv {
@@ -18,7 +17,7 @@ void append_false_record(std::string_view record) {
     const std::string path = std::string(trim(prog_args.data_dir)) + "/false.txt";
     std::FILE* f = std::fopen(path.c_str(), "a");
     if (f == nullptr) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      sleep_msec(10);
       f = std::fopen(path.c_str(), "a");
     }
     if (f != nullptr) {

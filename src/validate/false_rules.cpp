@@ -404,7 +404,7 @@ namespace {
 // Removes character p, shifting the rest left and blank-filling position 37.
 void remove_char(fstr<37>& m, int p) {
   const std::string rest(m.from(p + 1 <= 37 ? p + 1 : 37));
-  m.set(p, 37, p < 37 ? std::string_view(rest) : std::string_view());
+  m.set(p, 37, p < 37 ? std::string_view(rest) : std::string_view(""));
 }
 
 // The word that starts at `start` qualifies when it is a bracketed call

@@ -2,6 +2,7 @@
 // verdict per rule family, the bracket removal, the special-decode check,
 // and the rules run from many threads while the candidate decoder's
 // tables change.
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -258,6 +259,38 @@ TEST_F(FalseRules, ConcurrentSectionsWithChangingTables) {
   }
   writer.join();
   for (int t = 0; t < kSections; ++t) EXPECT_EQ(rejected[static_cast<std::size_t>(t)], 200);
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+// Received texts of any shape must never crash the rules or make them read
+// outside the message (the bounds-checked builds verify the indices).
+TEST_F(FalseRules, ArbitraryTextsNeverCrash) {
+  constexpr unsigned kSeed = 20261217u;
+  SCOPED_TRACE("seed " + std::to_string(kSeed));
+  std::mt19937 rng(kSeed);
+  const std::string alphabet = "ABCKQRW0123456789 /<>.-+;^_RR73";
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> len(0, 37), small(0, 6);
+  const int aptypes[] = {0, 1, 2, 3, 11, 21, 40, 41};
+  for (int n = 0; n < 4000; ++n) {
+    std::string text;
+    const int l = len(rng);
+    for (int i = 0; i < l; ++i) text += alphabet[pick(rng)];
+    if (n % 4 == 0) text = "CQ " + text;
+    fstr<37> msg(text);
+    delbraces(msg, small(rng));
+    int nbadcrc = 0;
+    chkfalse8(msg, small(rng), small(rng) % 6, nbadcrc, aptypes[n % 8], n % 3 == 0, -25.0f + small(rng),
+              1.5f, n % 2, n % 5 == 0 ? 4 : 8);
+    EXPECT_TRUE(nbadcrc == 0 || msg.is_blank());
+    fstr<37> other(text);
+    chkspecial8(msg, other, nbadcrc);
+  }
 }
 
 }  // namespace
