@@ -1,0 +1,133 @@
+// The per-request dispatcher, driven in-process with records as the host
+// loop hands them over: status lines, kept values and buffer rules.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "ft4/ft4_mod1.h"
+#include "ft8/ft8_mod1.h"
+#include "host/dispatcher.h"
+#include "host/prog_args.h"
+
+namespace zv {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& s) {
+  std::vector<std::string> out;
+  std::istringstream in(s);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+class Dispatcher : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // ".lock" present: the finish step returns at its first test.
+    dir_ = std::filesystem::temp_directory_path() / ("zv-dispatch-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / ".lock").put('\n');
+    prog_args.temp_dir = dir_.string();
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+
+  static params_t record(int nmode, int nutc) {
+    params_t p;
+    std::memset(&p, 0, sizeof p);
+    std::memset(p.datetime, ' ', offsetof(params_t, reserved1));  // blank texts
+    p.nmode = nmode;
+    p.nutc = nutc;
+    p.nfa = 200;
+    p.nfb = 3000;
+    p.nfqso = 1500;
+    p.nsnrblock = nmode == 4 ? 16 : 40;
+    p.nhalfsym = nmode == 8 ? 49 : 21;
+    p.nft8threads = 1;
+    return p;
+  }
+  static std::vector<std::string> run(const params_t& p) {
+    testing::internal::CaptureStdout();
+    multimode_decoder(p);
+    return lines_of(testing::internal::GetCapturedStdout());
+  }
+  static std::filesystem::path dir_;
+};
+std::filesystem::path Dispatcher::dir_;
+
+TEST_F(Dispatcher, Ft4FilterOutsideBandWritesOutOfBandLine) {
+  params_t p = record(4, 123045);
+  p.lfilter = 1;
+  p.nfqso = 3100;
+  const auto lines = run(p);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("<StartingDecoder><snoise>", 0), 0u);
+  EXPECT_EQ(lines[1], "123045  nfqso is out of bandwidth                d");
+  EXPECT_EQ(lines[2].rfind("<DecodeFinished>", 0), 0u);
+  EXPECT_EQ(lines[2].substr(lines[2].size() - 5), "    0");
+}
+
+TEST_F(Dispatcher, Ft8QsoOnlyOutsideBandAndDecodeAgainKeepsTime) {
+  params_t p = record(8, 120015);
+  p.lqsoonly = 1;
+  p.nfqso = 100;
+  auto lines = run(p);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "120015  nfqso is out of bandwidth                d");
+  // A decode-again keeps the earlier period's time in its lines.
+  p.lagain = 1;
+  p.nutc = 120030;
+  lines = run(p);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "120015  nfqso is out of bandwidth                d");
+}
+
+TEST_F(Dispatcher, ResetOfAverageOffsetInEveryMode) {
+  for (int mode : {4, 65}) {
+    ft8_mod1.avexdt = 0.37f;
+    params_t p = record(mode, mode == 4 ? 120000 : 1200);
+    p.lresetdt = 1;
+    const auto lines = run(p);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "<DecodeFinished><avexdt>  0.00<ncand>    0") << mode;
+  }
+  ft8_mod1.avexdt = 0.37f;
+  const auto lines = run(record(9, 1201));
+  EXPECT_EQ(lines.back(), "<DecodeFinished><avexdt>  0.37<ncand>    0");
+}
+
+TEST_F(Dispatcher, LeadingSecondsAreSilenced) {
+  ft8_mod1.dd8.fill(1.0f);
+  params_t p = record(8, 120000);
+  p.nzerosec = 2;
+  p.lfilter = 1;
+  p.nfqso = 100;  // out of band: nothing else touches the audio
+  run(p);
+  EXPECT_EQ(ft8_mod1.dd8(24000), 0.0f);
+  EXPECT_EQ(ft8_mod1.dd8(24001), 1.0f);
+
+  ft4_mod1.dd4.fill(1.0f);
+  p = record(4, 120000);
+  p.nzerosec = 7;
+  p.lfilter = 1;
+  p.nfqso = 100;
+  run(p);
+  EXPECT_EQ(ft4_mod1.dd4(73728), 0.0f);
+}
+
+TEST_F(Dispatcher, Ft8RequestCountsSectionsAndShowsCandidates) {
+  params_t p = record(8, 120000);
+  p.nft8threads = 3;
+  const auto lines = run(p);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.front().rfind("<StartingDecoder>", 0), 0u);
+  EXPECT_EQ(lines.back().rfind("<DecodeFinished><avexdt>", 0), 0u);
+  EXPECT_GE(multimode_state.numthreads, 1);
+  EXPECT_LE(multimode_state.numthreads, 3);
+}
+
+}  // namespace
+}  // namespace zv

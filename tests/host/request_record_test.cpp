@@ -1,0 +1,199 @@
+// The parameter record: its layout, the audio copy out of the block, and
+// the checks made where the record enters.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "ft4/ft4_mod1.h"
+#include "ft8/ft8_mod1.h"
+#include "host/host_loop.h"
+#include "host/params_fields.h"
+#include "host/request_check.h"
+#include "jt65/jt65_mod6.h"
+
+namespace zv {
+namespace {
+
+TEST(RecordLayout, FieldTableCoversEveryByteButReservedOnes) {
+  // Fields may not overlap, and only the reserved gaps and the padding
+  // are left out of the table.
+  std::vector<int> owner(sizeof(params_t), -1);
+  for (std::size_t i = 0; i < params_fields.size(); ++i) {
+    const auto& f = params_fields[i];
+    for (std::size_t b = f.offset; b < f.offset + f.size; ++b) {
+      ASSERT_LT(b, sizeof(params_t)) << f.name;
+      EXPECT_EQ(owner[b], -1) << f.name << " overlaps at byte " << b;
+      owner[b] = static_cast<int>(i);
+    }
+  }
+  std::set<std::size_t> unnamed;
+  for (std::size_t b = 0; b < owner.size(); ++b)
+    if (owner[b] < 0) unnamed.insert(b);
+  std::set<std::size_t> reserved;
+  for (std::size_t b = 0x08a; b < 0x0b4; ++b) reserved.insert(b);
+  for (std::size_t b = 0x0c4; b < 0x0c8; ++b) reserved.insert(b);
+  for (std::size_t b = 0x104; b < 0x108; ++b) reserved.insert(b);
+  reserved.insert({0x16e, 0x16f});
+  EXPECT_EQ(unnamed, reserved);
+  EXPECT_EQ(sizeof(params_t), 368u);
+  ASSERT_NE(find_params_field("lsuggest"), nullptr);
+  EXPECT_EQ(find_params_field("lsuggest")->offset, 365u);
+  EXPECT_EQ(find_params_field("nosuch"), nullptr);
+}
+
+// A block's two sample arrays, filled on the heap.
+struct audio_arrays {
+  std::vector<std::int32_t> iaudio = std::vector<std::int32_t>(shm::kNaudio);
+  std::vector<float> raudio = std::vector<float>(shm::kNaudio);
+};
+
+params_t record(int nmode) {
+  params_t p;
+  std::memset(&p, 0, sizeof p);
+  p.nmode = nmode;
+  return p;
+}
+
+TEST(AudioCopy, RealSamplesUnlessSilentAtTheProbes) {
+  auto a = std::make_unique<audio_arrays>();
+  for (std::size_t i = 0; i < shm::kNaudio; ++i) {
+    a->iaudio[i] = 7;
+    a->raudio[i] = 0.5f;
+  }
+  params_t p = record(8);
+  copy_request_audio(p, a->iaudio.data(), a->raudio.data());
+  EXPECT_EQ(ft8_mod1.dd8(1), 0.5f);
+  EXPECT_EQ(ft8_mod1.dd8(180000), 0.5f);
+  EXPECT_EQ(jt65_mod6.dd(1), 0.5f);  // samples pass through dd
+
+  // Real samples only between the probe windows of FT8: integers are used.
+  for (int i : {1, 10, 76001, 76010, 151670, 151680}) a->raudio[static_cast<std::size_t>(i - 1)] = 0.0f;
+  for (int i = 1; i <= 10; ++i) a->raudio[static_cast<std::size_t>(i - 1)] = 0.0f;
+  for (int i = 76001; i <= 76010; ++i) a->raudio[static_cast<std::size_t>(i - 1)] = 0.0f;
+  for (int i = 151670; i <= 151680; ++i) a->raudio[static_cast<std::size_t>(i - 1)] = 0.0f;
+  copy_request_audio(p, a->iaudio.data(), a->raudio.data());
+  EXPECT_EQ(ft8_mod1.dd8(5000), 7.0f);
+
+  // A sample that is not a number in a probe window also selects the integers.
+  a->raudio[0] = std::nanf("");
+  p = record(4);
+  copy_request_audio(p, a->iaudio.data(), a->raudio.data());
+  EXPECT_EQ(ft4_mod1.dd4(73728), 7.0f);
+}
+
+TEST(AudioCopy, Ft8FileDataBlocks) {
+  auto a = std::make_unique<audio_arrays>();
+  for (std::size_t i = 0; i < shm::kNaudio; ++i) a->iaudio[i] = 3;
+  struct c {
+    bool lswl, lfileshort;
+    int blocks;
+  };
+  for (const auto& k : std::vector<c>{{false, false, 49}, {false, true, 48}, {true, true, 51}}) {
+    params_t p = record(8);
+    p.ldiskdata = 1;
+    p.lswl = k.lswl;
+    p.lfileshort = k.lfileshort;
+    p.nhalfsym = 7;
+    copy_request_audio(p, a->iaudio.data(), a->raudio.data());
+    EXPECT_EQ(p.nhalfsym, k.blocks);
+    EXPECT_EQ(ft8_mod1.dd8(k.blocks * 3456), 3.0f);
+    EXPECT_EQ(ft8_mod1.dd8(k.blocks * 3456 + 1), 0.0f);
+    EXPECT_EQ(ft8_mod1.dd8(180000), 0.0f);
+  }
+}
+
+TEST(AudioCopy, JtModesFillAllOfDd) {
+  auto a = std::make_unique<audio_arrays>();
+  for (std::size_t i = 0; i < shm::kNaudio; ++i) a->raudio[i] = 1.0f;
+  params_t p = record(65);
+  copy_request_audio(p, a->iaudio.data(), a->raudio.data());
+  EXPECT_EQ(jt65_mod6.dd(624000), 1.0f);
+}
+
+params_t valid_record(int nmode) {
+  params_t p = record(nmode);
+  p.nfa = 200;
+  p.nfb = 4000;
+  p.nfqso = 1500;
+  p.kin = 180000;
+  p.nsnrblock = nmode == 4 ? 16 : 40;
+  p.nhalfsym = nmode == 8 ? 49 : nmode == 4 ? 21 : 173;
+  p.nsamp8 = 70000;
+  p.nft8passes = 3;
+  p.nft8swlpasses = 4;
+  p.nqsoprogress = 2;
+  p.ntrials = 3;
+  p.njt10effort = 1;
+  p.njt65mult = 1;
+  return p;
+}
+
+TEST(RequestCheck, ValidRecordsPassUntouched) {
+  for (int mode : {4, 8, 9, 10, 65, 74}) {
+    params_t p = valid_record(mode);
+    p.ndelay = -3;        // on time
+    p.nzerosec = 15;      // whole FT8 period
+    p.nft8threads = 30;   // one section
+    const params_t before = p;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(check_request(p));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0) << mode;
+  }
+}
+
+TEST(RequestCheck, OutOfRangeFieldsAreClampedAndNamed) {
+  struct c {
+    const char* field;
+    int value, nmode, want;
+    int nlines = 1;  // lines on standard error
+  };
+  const std::vector<c> cases = {
+      {"nfa", -5, 8, 0},          {"nfa", 9000, 8, 4900, 2},  // nfb 4000 follows up to 4969
+      {"nfb", 100000, 8, 5000},   {"nfb", 150, 8, 258},  // three noise bins above nfa 200
+      {"nfqso", -1, 4, 0},        {"nfqso", 7000, 65, 5000},
+      {"kin", -1, 8, 0},          {"ndelay", 9999, 65, 520},
+      {"nzerosec", -2, 8, 0},     {"nsnrblock", 0, 8, 1},
+      {"nsnrblock", 53, 8, 52},   {"nsnrblock", 22, 4, 21},
+      {"nsnrblock", 500, 65, 180}, {"nhalfsym", 180, 74, 179},
+      {"nhalfsym", 185, 10, 184}, {"nhalfsym", -1, 9, 0},
+      {"nsamp8", 78000, 74, 77328}, {"nsamp8", 80000, 9, 78000},
+      {"nft8passes", 1000000, 8, 20}, {"nft8swlpasses", -4, 8, 0},
+      {"nqsoprogress", 6, 8, 5},  {"nqsoprogress", -1, 4, 0},
+      {"ntrials", 9, 65, 8},      {"njt10effort", 100, 10, 10},
+      {"njt65mult", 1000, 65, 10},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.field) + " = " + std::to_string(k.value));
+    params_t p = valid_record(k.nmode);
+    const params_field* f = find_params_field(k.field);
+    ASSERT_NE(f, nullptr);
+    auto* at = reinterpret_cast<unsigned char*>(&p) + f->offset;
+    std::memcpy(at, &k.value, 4);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(check_request(p));
+    const std::string err = testing::internal::GetCapturedStderr();
+    int got;
+    std::memcpy(&got, at, 4);
+    EXPECT_EQ(got, k.want);
+    EXPECT_NE(err.find(std::string(k.field) + " = " + std::to_string(k.value)), std::string::npos)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), k.nlines) << err;
+  }
+}
+
+TEST(RequestCheck, UnknownModeIsRefused) {
+  for (int mode : {0, 7, 66, -8}) {
+    params_t p = valid_record(mode);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(check_request(p));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("nmode = " + std::to_string(mode)), std::string::npos) << err;
+  }
+}
+
+}  // namespace
+}  // namespace zv
