@@ -8,6 +8,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "ft8/ft8_driver.h"
 #include "ft8/ft8_dsp.h"
 #include "ft8/ft8_mod1.h"
 #include "ft8/ft8_report.h"
@@ -91,6 +92,18 @@ void rebuild_half_sample_earlier(const farray<float, 1, kNdd8>& save) {
   for (int i = 2; i <= kNdd8; ++i) dd8(i) = 0.5f * (save(i - 1) + save(i));
 }
 
+// Noise baseline power at f [Hz] from sbase [dB per 3.125-Hz bin]; a
+// frequency outside the search grid takes the nearest bin.
+float baseline_power(float f) {
+  int i = nint(f / 3.125f);
+  i = std::clamp(i, 1, 1920);
+  return std::pow(10.0f, 0.1f * (ft8_mod1.sbase(i) - 40.0f));
+}
+
+}  // namespace
+
+namespace ft8 {
+
 // Start steps 2 and 6: drop a partner message that is not from the
 // current partner, and in the section that holds nfqso look for the
 // partner's last message to me.
@@ -134,17 +147,8 @@ void check_partner_message(bool search, bool leven, bool lodd) {
   }
 }
 
-// Noise baseline power at f [Hz] from sbase [dB per 3.125-Hz bin]; a
-// frequency outside the search grid takes the nearest bin.
-float baseline_power(float f) {
-  int i = nint(f / 3.125f);
-  i = std::clamp(i, 1, 1920);
-  return std::pow(10.0f, 0.1f * (ft8_mod1.sbase(i) - 40.0f));
-}
-
 // Lag window around the average time offset of recent decodes.
-void dt_window(bool lswl, int& jzb, int& jzt) {
-  float avexdt = ft8_mod1.avexdt;
+void dt_window(bool lswl, float avexdt, int& jzb, int& jzt) {
   if (!std::isfinite(avexdt)) avexdt = 0.0f;
   const int half = lswl ? 86 : 62;
   // The clamp keeps a wild average inside the window the search can
@@ -154,7 +158,7 @@ void dt_window(bool lswl, int& jzb, int& jzt) {
   jzt = std::clamp(static_cast<int>(centre + static_cast<float>(half)), kLagMin, kLagMax);
 }
 
-}  // namespace
+}  // namespace ft8
 
 void ft8_decoder::decode(ft8_callback cb, int nqsoprogress, int nfqso, int ndepth, int nftx,
                          int nfa, int nfb, int ncandpct, int nsync8pct, int nsec, int nqsotol,
@@ -199,7 +203,7 @@ void ft8_decoder::decode(ft8_callback cb, int nqsoprogress, int nfqso, int ndept
   bool leven = ctx.leven, lodd = ctx.lodd;
 
   int jzb = 0, jzt = 0;
-  dt_window(lswl, jzb, jzt);
+  dt_window(lswl, m.avexdt, jzb, jzt);
 
   call_lists& lists = w.lists;
   lists.reset();
