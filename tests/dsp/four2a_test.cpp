@@ -3,11 +3,11 @@
 // threads planning at once.
 #include <fftw3.h>
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cmath>
 #include <complex>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "dsp/dsp.h"
@@ -185,29 +185,33 @@ TEST(Four2a, DestroyAllEmptiesTheCacheAndPlanningStartsAgain) {
 }
 
 // Many threads ask for new and shared sizes at once; every result must be
-// right and every key must get exactly one entry.
+// right and every key must get exactly one entry.  Plain threads, whose
+// start and join the thread checker sees, so that any ordering four2a
+// leaves to its critical sections alone would show up as a race.
 TEST(Four2a, ConcurrentPlanningOfNewSizes) {
   four2a_destroy_all();
   const int nthreads = 16;
   const int nsizes = 24;
   std::vector<int> bad(nthreads, 0);
-#pragma omp parallel num_threads(nthreads)
-  {
-    const int t = omp_get_thread_num();
-    std::vector<cfloat> a;
-    for (int rep = 0; rep < 3; ++rep) {
-      for (int s = 0; s < nsizes; ++s) {
-        const int n = 100 + ((s + t) % nsizes) * 7;
-        a.assign(n, cfloat(0, 0));
-        a[1] = 1.0f;  // impulse at 1: X(k) = exp(-2 pi i k / n)
-        four2a(a.data(), n, 1, -1, 1);
-        for (int k = 0; k < n; ++k) {
-          const float ph = -2.0f * static_cast<float>(M_PI) * k / n;
-          if (std::abs(a[k] - cfloat(std::cos(ph), std::sin(ph))) > 1e-4f) ++bad[t];
+  std::vector<std::thread> pool;
+  for (int t = 0; t < nthreads; ++t) {
+    pool.emplace_back([t, &bad] {
+      std::vector<cfloat> a;
+      for (int rep = 0; rep < 3; ++rep) {
+        for (int s = 0; s < nsizes; ++s) {
+          const int n = 100 + ((s + t) % nsizes) * 7;
+          a.assign(n, cfloat(0, 0));
+          a[1] = 1.0f;  // impulse at 1: X(k) = exp(-2 pi i k / n)
+          four2a(a.data(), n, 1, -1, 1);
+          for (int k = 0; k < n; ++k) {
+            const float ph = -2.0f * static_cast<float>(M_PI) * k / n;
+            if (std::abs(a[k] - cfloat(std::cos(ph), std::sin(ph))) > 1e-4f) ++bad[t];
+          }
         }
       }
-    }
+    });
   }
+  for (auto& th : pool) th.join();
   for (int t = 0; t < nthreads; ++t) EXPECT_EQ(bad[t], 0) << "thread " << t;
   // std::vector's allocations are at least 16-byte aligned: one class.
   EXPECT_EQ(four2a_nplan(), nsizes);
