@@ -1,0 +1,155 @@
+// End to end: the real engine behind the front-end stand-in, on silent
+// periods made here.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../host/run_process.h"
+
+namespace zv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 16-bit PCM WAV file of `seconds` of silence.
+void write_wav(const fs::path& path, double seconds, int rate = 12000, int channels = 1) {
+  const std::uint32_t frames = static_cast<std::uint32_t>(seconds * rate);
+  const std::uint32_t data = frames * 2u * static_cast<std::uint32_t>(channels);
+  std::ofstream f(path, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+  f.write("RIFF", 4);
+  u32(36 + data);
+  f.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(static_cast<std::uint16_t>(channels));
+  u32(static_cast<std::uint32_t>(rate));
+  u32(static_cast<std::uint32_t>(rate * channels * 2));
+  u16(static_cast<std::uint16_t>(channels * 2));
+  u16(16);
+  f.write("data", 4);
+  u32(data);
+  const std::vector<char> zeros(data, 0);
+  f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+}
+
+std::vector<std::string> lines_starting(const std::string& text, const std::string& head) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(head, 0) == 0) out.push_back(l);
+  return out;
+}
+
+class ZelvoDecode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("zv-e2e-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  testing::process_result decode(std::vector<std::string> args) {
+    args.insert(args.begin(), ZV_TEST_BINARY_DIR "/bin/zelvo-decode");
+    args.insert(args.end() - static_cast<long>(nfiles_), {"--data", dir_.string()});
+    return testing::run_process(args, 240);
+  }
+  fs::path wav(const std::string& name, double seconds, int rate = 12000, int channels = 1) {
+    const fs::path p = dir_ / name;
+    write_wav(p, seconds, rate, channels);
+    return p;
+  }
+  fs::path dir_;
+  std::size_t nfiles_ = 1;  // trailing file arguments of the next decode()
+};
+
+TEST_F(ZelvoDecode, SilentPeriodInEachModeStartsAndFinishes) {
+  struct c {
+    const char* mode;
+    double seconds;
+  };
+  for (const auto& k : std::vector<c>{{"ft8", 15.0}, {"ft4", 7.5}, {"jt65", 60.0}}) {
+    SCOPED_TRACE(k.mode);
+    const auto file = wav(std::string(k.mode) + ".wav", k.seconds);
+    const auto r = decode({"--mode", k.mode, "--utc", "120000", file.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto start = lines_starting(r.out, "<StartingDecoder><snoise>");
+    const auto done = lines_starting(r.out, "<DecodeFinished><avexdt>");
+    ASSERT_EQ(start.size(), 1u) << r.out;
+    ASSERT_EQ(done.size(), 1u) << r.out;
+    EXPECT_EQ(start[0].size(), 41u);
+    EXPECT_EQ(done[0].size(), 42u);
+    // Silence decodes to nothing: only status lines (and JT's low-level note).
+    for (const auto& l : lines_starting(r.out, "12"))
+      EXPECT_NE(l.find("input signal low rms"), std::string::npos) << l;
+  }
+}
+
+TEST_F(ZelvoDecode, ConsecutivePeriodsAndAQuitWithStatusZero) {
+  const auto a = wav("a.wav", 15.0), b = wav("b.wav", 15.0), c = wav("c.wav", 15.0);
+  nfiles_ = 3;
+  const auto r = decode({"--mode", "ft8", "--threads", "2", a.string(), b.string(), c.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines_starting(r.out, "<StartingDecoder>").size(), 3u) << r.out;
+  EXPECT_EQ(lines_starting(r.out, "<DecodeFinished>").size(), 3u) << r.out;
+}
+
+TEST_F(ZelvoDecode, OutOfRangeFieldIsClampedAndUnknownModeRefused) {
+  const auto file = wav("p.wav", 15.0);
+  auto r = decode({"--mode", "ft8", "--set", "nfa=-5", "--set", "nqsoprogress=9", file.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("request field nfa = -5"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("request field nqsoprogress = 9"), std::string::npos) << r.err;
+  EXPECT_EQ(lines_starting(r.out, "<DecodeFinished>").size(), 1u) << r.out;
+
+  r = decode({"--mode", "ft8", "--set", "nmode=7", file.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("nmode = 7"), std::string::npos) << r.err;
+  EXPECT_TRUE(lines_starting(r.out, "<StartingDecoder>").empty()) << r.out;
+  EXPECT_EQ(lines_starting(r.out, "<DecodeFinished>").size(), 1u) << r.out;
+}
+
+TEST_F(ZelvoDecode, RefusesWhatItCannotHandOver) {
+  struct c {
+    std::vector<std::string> args;
+    std::string err_has;
+  };
+  const auto rate = wav("r8000.wav", 1.0, 8000);
+  const auto stereo = wav("stereo.wav", 1.0, 12000, 2);
+  const auto ok = wav("ok.wav", 1.0);
+  const std::vector<c> cases = {
+      {{rate.string()}, "only 12000 Hz mono"},
+      {{stereo.string()}, "only 12000 Hz mono"},
+      {{(dir_ / "missing.wav").string()}, "cannot read"},
+      {{"--mode", "psk31", ok.string()}, "unknown mode"},
+      {{"--set", "nosuch=1", ok.string()}, "no record field"},
+      {{"--set", "nfa=low", ok.string()}, "not an integer"},
+      {{"--utc", "250000", ok.string()}, "not a time of day"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.err_has);
+    const auto r = decode(k.args);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(k.err_has), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(ZelvoDecode, EngineThatDiesIsAFailure) {
+  const auto file = wav("d.wav", 1.0);
+  const auto r = decode({"--engine", "/bin/false", file.string()});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("ended before the period was decoded"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace zv
