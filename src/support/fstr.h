@@ -84,7 +84,7 @@ class fstr {
 
   void assign(std::string_view s) {
     const std::size_t n = std::min<std::size_t>(s.size(), N);
-    std::memmove(c_, s.data(), n);
+    if (n > 0) std::memmove(c_, s.data(), n);
     std::memset(c_ + n, ' ', N - n);
   }
   void blank() { std::memset(c_, ' ', N); }
@@ -116,7 +116,7 @@ class fstr {
     ZV_CHECK_INDEX("fstr substring end", j, 1, N);
     const std::size_t w = static_cast<std::size_t>(j - i + 1);
     const std::size_t n = std::min(w, v.size());
-    std::memmove(c_ + (i - 1), v.data(), n);
+    if (n > 0) std::memmove(c_ + (i - 1), v.data(), n);
     std::memset(c_ + (i - 1) + n, ' ', w - n);
   }
 
