@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <thread>
 
+#include "ft8/ft8_synth.h"
 #include "ft8b_test_util.h"
 
 namespace zv {
@@ -17,11 +19,13 @@ using namespace ft8test;
 
 struct planted {
   float f0, dt, snr;  // dt relative to 0.5 s, as candidates report it
+  const char* msg;
 };
 
 constexpr planted kSignals[] = {
-    {412.5f, 0.00f, -12.0f}, {805.0f, 0.31f, -16.0f}, {1190.6f, -0.42f, -18.0f},
-    {1612.0f, 1.07f, -20.0f}, {2033.3f, 0.56f, -14.0f}, {2500.0f, -0.13f, -19.0f},
+    {412.5f, 0.00f, -12.0f, "CQ K1ABC FN42"},     {805.0f, 0.31f, -16.0f, "K1ABC W9XYZ -12"},
+    {1190.6f, -0.42f, -18.0f, "CQ DX G4ABC IO91"}, {1612.0f, 1.07f, -20.0f, "W9XYZ K1ABC R-09"},
+    {2033.3f, 0.56f, -14.0f, "CQ VK2AB QF56"},     {2500.0f, -0.13f, -19.0f, "G4ABC DL1XX RR73"},
 };
 
 class Sync8Period : public ::testing::Test {
@@ -30,11 +34,12 @@ class Sync8Period : public ::testing::Test {
     init_tables();
     const unsigned seed = 8101;
     std::printf("synthesised period seed %u\n", seed);
-    std::mt19937 rng(seed);
-    ft8_mod1.dd8.fill(0.0f);
-    for (const auto& s : kSignals)
-      add_signal(ft8_mod1.dd8.span(), random_tones(rng), s.f0, s.dt + 0.5f, amplitude_for(s.snr));
-    add_noise(ft8_mod1.dd8.span(), 1.0f, seed);
+    std::vector<ft8::synth_signal> sigs;
+    for (const auto& s : kSignals) sigs.push_back({s.f0, s.dt, s.snr, s.msg});
+    std::vector<float> audio;
+    std::string error;
+    ASSERT_TRUE(ft8::synth_period(sigs, seed, true, audio, error)) << error;
+    for (int n = 1; n <= ft8::kNdd8; ++n) ft8_mod1.dd8(n) = audio[n - 1];
     ft8_mod1.nfawide = 200;
     ft8_mod1.nfbwide = 3000;
     ft8_mod1.lagcc = false;
@@ -46,7 +51,13 @@ void expect_all_found(const ft8_candidates& cand, int ncand) {
   for (const auto& s : kSignals) {
     bool found = false;
     for (int k = 1; k <= ncand; ++k) {
-      if (std::fabs(cand(1, k) - s.f0) <= 3.125f && std::fabs(cand(2, k) - s.dt) <= 0.0401f) found = true;
+      if (std::fabs(cand(1, k) - s.f0) <= 3.125f && std::fabs(cand(2, k) - s.dt) <= 0.0401f) {
+        found = true;
+        // The nine data symbols a plain CQ message fixes raise its sync.
+        if (std::string(s.msg).rfind("CQ ", 0) == 0) {
+          EXPECT_EQ(cand(4, k), 2.0f) << s.msg;
+        }
+      }
     }
     EXPECT_TRUE(found) << "signal at " << s.f0 << " Hz, dt " << s.dt << " s, " << s.snr << " dB";
   }

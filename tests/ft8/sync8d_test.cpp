@@ -1,0 +1,152 @@
+// Fine sync metric on the baseband of synthesised signals: the score
+// peaks at the true start, the pass groups and switches select the parts
+// they name, and the earlier-decode references are the section's own.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "ft8/ft8_synth.h"
+#include "ft8b_test_util.h"
+
+namespace zv {
+namespace {
+
+using namespace ft8test;
+
+struct bb {
+  ft8_baseband cd0, cd0p, cd0m;
+};
+
+// Baseband of a period holding one message at f0, starting at t0 [s].
+std::unique_ptr<bb> baseband_of(const farray<int, 1, 79>& tones, float f0, float t0, float snr, unsigned seed) {
+  ft8_mod1.dd8.fill(0.0f);
+  add_signal(ft8_mod1.dd8.span(), tones, f0, t0, amplitude_for(snr));
+  add_noise(ft8_mod1.dd8.span(), 1.0f, seed);
+  auto b = std::make_unique<bb>();
+  int newdat = 1, nsub = 0;
+  bool lsub = false, lfirst = false;
+  farray<float, 1, 200> freqsub{};
+  ft8_downsample(newdat, f0, 1, b->cd0, b->cd0p, b->cd0m, false, lsub, nsub, freqsub, 3000, lfirst,
+                 false, 1.0f, t0 - 0.5f);
+  return b;
+}
+
+farray<int, 1, 79> tones_of(const char* msg) {
+  fstr<77> c77;
+  fstr<37> sent;
+  farray<int, 1, 79> t;
+  std::string error;
+  EXPECT_TRUE(ft8::synth_message(msg, c77, sent, t, error)) << error;
+  return t;
+}
+
+farray<cfloat, 1, 32> ones() {
+  farray<cfloat, 1, 32> c;
+  c.fill(cfloat(1.0f, 0.0f));
+  return c;
+}
+
+float score(const ft8_baseband& cd0, int i0, int itwk, int ipass, bool lpower = false, int nmsgref = 0,
+            bool lsdcq = false, bool lqsoref = false, bool lcqcand = false) {
+  float s = -1.0f;
+  sync8d(cd0, i0, ones(), itwk, s, ipass, lpower, nmsgref, lsdcq, lqsoref, lcqcand);
+  return s;
+}
+
+class Sync8d : public ::testing::Test {
+ protected:
+  void SetUp() override { init_tables(); }
+};
+
+TEST_F(Sync8d, PeaksAtTheTrueStartInEveryPassGroup) {
+  const unsigned seed = 5107;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  const auto tones = tones_of("K1ABC W9XYZ EN37");
+  const auto b = baseband_of(tones, 1421.9f, 0.8f, -10.0f, seed);  // true i0 = 160
+  for (int ipass : {1, 2, 3}) {
+    SCOPED_TRACE(ipass);
+    int best = 0;
+    float sbest = -1.0f;
+    for (int i0 = 60; i0 <= 260; ++i0) {
+      const float s = score(b->cd0, i0, 0, ipass);
+      if (s > sbest) {
+        sbest = s;
+        best = i0;
+      }
+    }
+    EXPECT_EQ(best, 160);
+  }
+}
+
+TEST_F(Sync8d, PassGroupsAndSwitches) {
+  const auto tones = tones_of("CQ W9XYZ EN37");
+  const auto b = baseband_of(tones, 1000.0f, 0.5f, 0.0f, 5108);
+  const ft8_baseband& c = b->cd0;
+  const int i0 = 100;
+  // Passes 1, 5, 9 / 2, 6, 7 / 3, 4, 8 measure alike.
+  EXPECT_EQ(score(c, i0, 1, 1, false, 1, false, false, true), score(c, i0, 1, 5, false, 1, false, false, true));
+  EXPECT_EQ(score(c, i0, 1, 1, false, 1, false, false, true), score(c, i0, 1, 9, false, 1, false, false, true));
+  EXPECT_EQ(score(c, i0, 0, 2), score(c, i0, 0, 6));
+  EXPECT_EQ(score(c, i0, 0, 2), score(c, i0, 0, 7));
+  EXPECT_EQ(score(c, i0, 0, 3), score(c, i0, 0, 4));
+  EXPECT_EQ(score(c, i0, 0, 3), score(c, i0, 0, 8));
+  EXPECT_NE(score(c, i0, 0, 1), score(c, i0, 0, 2));
+  // itwk 2 is no tweak at all.
+  EXPECT_EQ(score(c, i0, 2, 1), score(c, i0, 0, 1));
+  // The CQ part needs the tweak switch, the CQ mark and reference 1; it
+  // lifts a real CQ message's score.
+  const float costas = score(c, i0, 1, 1);
+  EXPECT_EQ(score(c, i0, 0, 1, false, 1, false, false, true), score(c, i0, 0, 1));
+  EXPECT_EQ(score(c, i0, 1, 1, false, 1, false, false, false), costas);
+  EXPECT_GT(score(c, i0, 1, 1, false, 1, false, false, true), costas * 1.2f);
+  // ... and is still added with lpower, which drops the message parts.
+  EXPECT_GT(score(c, i0, 1, 1, true, 1, false, false, true), score(c, i0, 1, 1, true));
+  EXPECT_EQ(score(c, i0, 1, 2, true, 2, false, true, false), score(c, i0, 1, 2, true));
+  // The QSO reference needs lqsoref; the earlier decode ignores it.
+  EXPECT_EQ(score(c, i0, 1, 1, false, 2, false, false, false), costas);
+  // Passes outside 1..9 score the Costas arrays in the pair form only.
+  EXPECT_EQ(score(c, i0, 1, 12, false, 1, false, false, true), score(c, i0, 1, 3, false, 0));
+}
+
+TEST_F(Sync8d, EarlierDecodeReferencesAreTheSectionsOwn) {
+  const auto tones = tones_of("G4ABC DL1XX JO62");
+  const auto b = baseband_of(tones, 800.0f, 0.5f, 0.0f, 5109);
+  const int i0 = 100;
+  // The section's reference: the message's own call-field symbols and,
+  // for the CQ form, its 58 data symbols (here the message itself).
+  auto wave = std::make_unique<farray<cfloat, 1, 2528>>();
+  gen_ft8cwave(std::as_const(tones).span(), 79, 32, 0.0f, wave->span(), 2528);
+  const int sec = 3;
+  for (int s = 1; s <= 19; ++s)
+    for (int j = 1; j <= 32; ++j) ft8_mod1.csyncsd(sec)(s, j) = (*wave)(32 * (6 + s) + j);
+  for (int s = 1; s <= 58; ++s) {
+    const int sym = s <= 29 ? s + 6 : s + 13;
+    for (int j = 1; j <= 32; ++j) ft8_mod1.csyncsdcq(sec)(s, j) = (*wave)(32 * sym + j);
+  }
+  const float costas = score(b->cd0, i0, 1, 1);
+  ft8::this_section = sec;
+  const float with_calls = score(b->cd0, i0, 1, 1, false, 4, false, false, false);
+  const float with_cq = score(b->cd0, i0, 1, 1, false, 4, true, false, false);
+  ft8::this_section = 4;  // another section: its tables are empty
+  const float other = score(b->cd0, i0, 1, 1, false, 4, false, false, false);
+  ft8::this_section = 1;
+  EXPECT_GT(with_calls, costas * 1.5f);
+  EXPECT_GT(with_cq, with_calls);
+  EXPECT_EQ(other, costas);
+}
+
+TEST_F(Sync8d, SilenceAndTheEdgesOfTheBaseband) {
+  auto z = std::make_unique<ft8_baseband>();
+  z->fill(cfloat(0.0f, 0.0f));
+  for (int ipass = 0; ipass <= 10; ++ipass)
+    for (int nmsgref = 0; nmsgref <= 4; ++nmsgref)
+      for (int i0 : {-800, 0, 1473}) {
+        EXPECT_EQ(score(*z, i0, 1, ipass, false, nmsgref, nmsgref == 4, true, true), 0.0f);
+        EXPECT_EQ(score(*z, i0, 0, ipass, true, nmsgref, false, true, true), 0.0f);
+      }
+}
+
+}  // namespace
+}  // namespace zv
