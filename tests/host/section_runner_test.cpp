@@ -1,9 +1,9 @@
-// The FT8 section runner: n sections really run at once, and a runtime
-// that grants fewer threads never makes them wait for ever.
+// The FT8 section runner: n sections really run at once, and fewer
+// threads than sections never make them wait for ever.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -13,49 +13,41 @@
 namespace zv {
 namespace {
 
-// Every section waits (with a time limit) until all n have arrived: only
-// sections that run at the same time can all get through.
-bool all_meet(int n) {
-  std::atomic<int> arrived{0};
-  std::atomic<int> passed{0};
-  std::vector<std::atomic<int>> seen(static_cast<std::size_t>(n));
-  const int got = run_concurrent_sections(n, [&](int t) {
-    seen[static_cast<std::size_t>(t)] += 1;
-    arrived += 1;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (arrived.load() < n && std::chrono::steady_clock::now() < limit)
-      std::this_thread::yield();
-    if (arrived.load() == n) passed += 1;
-#pragma omp barrier
-  });
-  if (got != n) return false;
-  for (auto& s : seen)
-    if (s.load() != 1) return false;
-  return passed.load() == n;
-}
-
-TEST(SectionRunner, AllSectionsRunAtOnce) {
-  for (int n : {1, 2, 3, 8, 24}) EXPECT_TRUE(all_meet(n)) << n << " sections";
+// Every section passes two barriers of n: only sections that run at the
+// same time can.  A time limit turns a missing section into a failure
+// instead of a hang.
+TEST(SectionRunner, AllSectionsRunAtOnceAndPassBarriers) {
+  for (int n : {1, 2, 3, 8, 24}) {
+    SCOPED_TRACE(std::to_string(n) + " sections");
+    std::barrier meet(n);
+    std::atomic<int> arrived{0}, passed{0};
+    std::vector<std::atomic<int>> runs(static_cast<std::size_t>(n));
+    const int got = run_concurrent_sections(n, [&](int t) {
+      runs[static_cast<std::size_t>(t)] += 1;
+      arrived += 1;
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (arrived.load() < n && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+      if (arrived.load() < n) return;  // not concurrent: give up rather than hang
+      meet.arrive_and_wait();
+      meet.arrive_and_wait();
+      passed += 1;
+    });
+    EXPECT_EQ(got, n);
+    EXPECT_EQ(passed.load(), n);
+    for (auto& r : runs) EXPECT_EQ(r.load(), 1);
+  }
 }
 
 TEST(SectionRunner, FewerThreadsRunNothingAndReportWhatTheyGot) {
-  // Inside a parallel region with nesting off, an inner team has one thread.
-  const int levels = omp_get_max_active_levels();
-  omp_set_max_active_levels(1);
-  int got = -1, available = -1;
   std::atomic<int> ran{0};
-#pragma omp parallel num_threads(2)
-  {
-#pragma omp master
-    {
-      available = section_threads_available(4);
-      got = run_concurrent_sections(4, [&](int) { ran += 1; });
-    }
-  }
-  omp_set_max_active_levels(levels);
-  EXPECT_EQ(available, 1);
-  EXPECT_EQ(got, 1);
+  EXPECT_EQ(section_threads_available(8, 3), 3);
+  EXPECT_EQ(run_concurrent_sections(8, [&](int) { ran += 1; }, 3), 3);
   EXPECT_EQ(ran.load(), 0);
+  // Planned again for what it got, the work runs.
+  EXPECT_EQ(run_concurrent_sections(3, [&](int) { ran += 1; }, 3), 3);
+  EXPECT_EQ(ran.load(), 3);
+  EXPECT_EQ(section_threads_available(24), 24);
 }
 
 }  // namespace
