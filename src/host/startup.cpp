@@ -47,7 +47,13 @@ std::string read_text_arg(const getopt_state::result& r) {
   return std::string(s.substr(0, s.find_first_of(" ,")));
 }
 
-std::string path_arg(const getopt_state::result& r) { return std::string(trim(r.optarg.view())); }
+// A directory or key: the whole argument without trailing blanks; an empty
+// one would silently name the root directory or no block at all.
+std::string path_arg(const getopt_state::result& r) {
+  std::string v(trim(r.optarg.view()));
+  if (v.empty()) stop("option -" + std::string(1, r.optchar) + " needs a non-empty argument");
+  return v;
+}
 
 }  // namespace
 
@@ -73,12 +79,10 @@ int engine_main(int argc, char** argv) {
       stop("argument of option -" + std::string(1, r.optchar) + " is longer than 500 characters");
     switch (r.optchar) {
       case 'h': help = true; break;
-      case 's': {
-        std::string key(r.optarg.view().substr(0, kMaxKeyLen));
-        prog_args.shm_key = std::string(trim(key));
+      case 's':
+        prog_args.shm_key = path_arg(r).substr(0, kMaxKeyLen);
         have_key = true;
         break;
-      }
       case 'e': prog_args.exe_dir = path_arg(r); break;
       case 'a': prog_args.data_dir = path_arg(r); break;
       case 't': prog_args.temp_dir = path_arg(r); break;

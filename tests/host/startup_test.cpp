@@ -144,6 +144,7 @@ TEST_F(EngineCommandLine, OutcomesAndExitStatus) {
       {{"-a", a, "-q"}, 1, "unrecognised option: -q", false},
       {{"-a", a, "-w", "many", "x"}, 1, "-w", false},
       {{"-a", a, "-c", "   ", "x"}, 1, "-c", false},
+      {{"-a", a, "-t", "", "x"}, 1, "-t needs a non-empty argument", false},
       {{"-a", a, "-e", std::string(501, 'e'), "x"}, 1, "longer than 500", false},
       {{"-a", a, "-b", std::string(501, 'b'), "x"}, 0, "", true},
   };
