@@ -23,10 +23,11 @@ fstr<13> bracketed(std::string_view call) {
 }  // namespace c77
 
 namespace {
-const fstr<13> kUnknown("<...>");
+constexpr std::string_view kUnknown = "<...>";
 
 void lookup_direct(const fstr<13>& slot, fstr<13>& c13) {
-  c13 = slot.is_blank() ? kUnknown : c77::bracketed(slot.view());
+  if (slot.is_blank()) c13 = kUnknown;
+  else c13 = c77::bracketed(slot.view());
 }
 }  // namespace
 
