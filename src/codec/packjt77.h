@@ -118,6 +118,7 @@ void save_hash_txcall(const fstr<13>& c13, int& n10, int& n12, int& n22, int nsa
 // written when the call is rejected).  Main thread only.
 void save_hash_mycall(const fstr<13>& c13, int& n10, int& n12, int& n22);
 
+// The dispatcher's clear request (lclearhash, FT4 and FT8).
 // Clears the receive tables, the saved-call flags and frequencies and the
 // pending-special lists nfspecial/n10special of ft8_mod1 (the dispatcher's
 // lclearhash request).  Main thread only.
@@ -136,7 +137,10 @@ void parse_actcall(farray<fstr<13>, 1, 5>& calls);
 // ---- 28-bit call field ----------------------------------------------------
 
 // c13 is rewritten to the call between the brackets when it starts with
-// "<".  ntxsave 1 stores the call in the transmit tables.
+// "<".  ntxsave 1 stores the call in the transmit tables.  n28 = -1 when
+// the text has the standard form but a character outside its position's
+// alphabet (or beyond the six sent): no field value stands for it, and the
+// message type that asked refuses the message.
 void pack28(fstr<13>& c13, int& n28, int ntxsave);
 void unpack28(int n28, fstr<13>& c13, bool& success, int nthr);
 
