@@ -41,11 +41,13 @@ constexpr int kLagMax = 297;
 // call and reused: a snapshot of dd8, the spectrogram, its 17-bin sums,
 // one transform frame, and the maps.
 struct sync8_work {
-  farray<float, 1, ft8::kNdd8> dd;
-  farray<float, 1, kNbins * kNsteps> s;    // s(i, m) at (i-1) + 1920 (m-1)
-  farray<float, 1, kNbins * kNsteps> s17;  // sum of s(i..i+16, m)
-  farray<float, 1, 3842> frame;            // 3840 reals, room for 1921 bins
-  farray2<float, 1, kNbins, 1, 8> acc;      // per-bin sums of one lag
+  // Position 0 of dd, s and s17 and row 0 of acc are unused, so that a
+  // pointer p to "element 0" of a column indexes it as p[i], i from 1.
+  farray<float, 0, ft8::kNdd8> dd;           // dd(i) = dd8(i)
+  farray<float, 0, kNbins * kNsteps> s;      // s(i, m) at i + 1920 (m-1)
+  farray<float, 0, kNbins * kNsteps> s17;    // sum of s(i..i+16, m), same places
+  farray<float, 1, 3842> frame;              // 3840 reals, room for 1921 bins
+  farray2<float, 0, kNbins, 1, 8> acc;       // per-bin sums of one lag
   sync8_maps maps;
 };
 
@@ -56,7 +58,7 @@ sync8_work& work() {
 }
 
 inline std::size_t at(int i, int m) {
-  return static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(kNbins) * (m - 1);
+  return static_cast<std::size_t>(i) + static_cast<std::size_t>(kNbins) * (m - 1);
 }
 
 // Stage 1: one windowed 3840-point transform per 0.04-s step.  The kind
@@ -67,7 +69,7 @@ void spectrogram(sync8_work& w, int imod3, bool lswl, bool llowsync) {
   const float facx = m8.facx;
   float* frame = w.frame.data();
   float* s = w.s.data();
-  const float* dd = w.dd.data() - 1;  // dd[i] is dd8(i)
+  const float* dd = w.dd.data();  // dd[i] is dd8(i)
   const bool maxabs = lswl || llowsync;
   for (int m = 1; m <= kNsteps; ++m) {
     const int ia = (m - 1) * 480 + 1;
@@ -82,16 +84,20 @@ void spectrogram(sync8_work& w, int imod3, bool lswl, bool llowsync) {
     const float* X = frame + 2;  // bin 1
     switch (imod3) {
       case 0:
+#pragma omp simd
         for (int i = 0; i < kNbins; ++i) col[i] = std::fabs(X[2 * i]) + std::fabs(X[2 * i + 1]);
         break;
       case 1:
+#pragma omp simd
         for (int i = 0; i < kNbins; ++i)
           col[i] = std::sqrt(X[2 * i] * X[2 * i] + X[2 * i + 1] * X[2 * i + 1]);
         break;
       default:
         if (maxabs) {
+#pragma omp simd
           for (int i = 0; i < kNbins; ++i) col[i] = std::max(std::fabs(X[2 * i]), std::fabs(X[2 * i + 1]));
         } else {
+#pragma omp simd
           for (int i = 0; i < kNbins; ++i) col[i] = X[2 * i] * X[2 * i] + X[2 * i + 1] * X[2 * i + 1];
         }
         break;
@@ -103,12 +109,14 @@ void spectrogram(sync8_work& w, int imod3, bool lswl, bool llowsync) {
 // bins the standard metric starts from.
 void bin_sums(sync8_work& w, int iaw, int ibw) {
   for (int m = 1; m <= kNsteps; ++m) {
-    const float* col = w.s.data() + at(1, m) - 1;  // col[i] is s(i, m)
-    float* out = w.s17.data() + at(1, m) - 1;
-    for (int i = iaw; i <= ibw; ++i) {
-      float t = 0.0f;
-      for (int b = i; b <= i + 16; ++b) t += col[b];
-      out[i] = t;
+    const float* col = w.s.data() + at(0, m);  // col[i] is s(i, m)
+    float* out = w.s17.data() + at(0, m);
+    // Offsets outermost so that the loop over bins vectorises; every bin
+    // still adds its 17 values from i upward.
+    for (int i = iaw; i <= ibw; ++i) out[i] = 0.0f;
+    for (int d = 0; d <= 16; ++d) {
+#pragma omp simd
+      for (int i = iaw; i <= ibw; ++i) out[i] += col[i + d];
     }
   }
 }
@@ -122,10 +130,11 @@ inline float noise_or_one(float n) { return n < 1e-8f ? 1.0f : n; }
 void map_standard(sync8_work& w) {
   sync8_maps& mp = w.maps;
   const int iaw = mp.iaw, ibw = mp.ibw;
-  float* tx[3] = {&w.acc(1, 1), &w.acc(1, 2), &w.acc(1, 3)};
-  float* t0x[3] = {&w.acc(1, 4), &w.acc(1, 5), &w.acc(1, 6)};
-  float* td = &w.acc(1, 7);
-  float* t0d = &w.acc(1, 8);
+  // tx[a][i], t0x[a][i], td[i], t0d[i]: sums of bin i for the current lag.
+  float* tx[3] = {&w.acc(0, 1), &w.acc(0, 2), &w.acc(0, 3)};
+  float* t0x[3] = {&w.acc(0, 4), &w.acc(0, 5), &w.acc(0, 6)};
+  float* td = &w.acc(0, 7);
+  float* t0d = &w.acc(0, 8);
   for (int j = mp.jzb; j <= mp.jzt; ++j) {
     for (int a = 1; a <= 8; ++a) std::fill(&w.acc(iaw, a), &w.acc(ibw, a) + 1, 0.0f);
     for (int n = 0; n <= 6; ++n) {
@@ -133,10 +142,11 @@ void map_standard(sync8_work& w) {
       for (int a = 0; a < 3; ++a) {
         const int M = j + 12 + 4 * n + 144 * a;
         if (M < 1 || M > kNsteps) continue;
-        const float* col = w.s.data() + at(1, M) - 1;  // col[i] is s(i, M)
-        const float* c17 = w.s17.data() + at(1, M) - 1;
-        float* t = tx[a] - 1;
-        float* t0 = t0x[a] - 1;
+        const float* col = w.s.data() + at(0, M);  // col[i] is s(i, M)
+        const float* c17 = w.s17.data() + at(0, M);
+        float* t = tx[a];
+        float* t0 = t0x[a];
+#pragma omp simd
         for (int i = iaw; i <= ibw; ++i) {
           t[i] += col[i + off];
           t0[i] += c17[i] - col[i + off + 1];
@@ -146,25 +156,27 @@ void map_standard(sync8_work& w) {
     for (int n = 7; n <= 15; ++n) {
       const int M = j + 12 + 4 * n;
       if (M < 1 || M > kNsteps) continue;
-      const float* col = w.s.data() + at(1, M) - 1;
-      const float* c17 = w.s17.data() + at(1, M) - 1;
+      const float* col = w.s.data() + at(0, M);
+      const float* c17 = w.s17.data() + at(0, M);
       // Tone 0 for symbols 7..14, tone 1 for symbol 15; the subtracted bin
       // is read one (three) steps later.
       const int off = n < 15 ? 0 : 2;
-      const float* later = w.s.data() + at(1, M + (n < 15 ? 1 : 3)) - 1;
-      float* t = td - 1;
-      float* t0 = t0d - 1;
+      const float* later = w.s.data() + at(0, M + (n < 15 ? 1 : 3));
+      float* t = td;
+      float* t0 = t0d;
+#pragma omp simd
       for (int i = iaw; i <= ibw; ++i) {
         t[i] += col[i + off];
         t0[i] += c17[i] - later[i];
       }
     }
-    float* out = &mp.s2d(1, j) - 1;
-    std::uint8_t* cq = &mp.cq(1, j) - 1;
+    float* out = &mp.s2d(iaw, j);
+    std::uint8_t* cq = &mp.cq(iaw, j);
+#pragma omp simd
     for (int i = iaw; i <= ibw; ++i) {
-      const float ta = tx[0][i - 1], tb = tx[1][i - 1], tc = tx[2][i - 1];
-      const float t0a = t0x[0][i - 1], t0b = t0x[1][i - 1], t0c = t0x[2][i - 1];
-      const float tdi = td[i - 1], t0di = t0d[i - 1];
+      const float ta = tx[0][i], tb = tx[1][i], tc = tx[2][i];
+      const float t0a = t0x[0][i], t0b = t0x[1][i], t0c = t0x[2][i];
+      const float tdi = td[i], t0di = t0d[i];
       const float t = ta + tb + tc;
       const float t0 = t0a + t0b + t0c;
       const float tbc = tb + tc;
@@ -176,8 +188,8 @@ void map_standard(sync8_work& w) {
           (tbc / 7.0f + tdi / 9.0f) / noise_or_one((t0bc + t0di - 2.0f * (tbc + tdi)) / 46.0f);
       const float with_a = std::max(abc, abcd);
       const float without_a = std::max(bc, bcd);
-      out[i] = std::max(with_a, without_a);
-      cq[i] = ((with_a > without_a && abcd > abc) || (with_a <= without_a && bcd > bc)) ? 1 : 0;
+      out[i - iaw] = std::max(with_a, without_a);
+      cq[i - iaw] = ((with_a > without_a && abcd > abc) || (with_a <= without_a && bcd > bc)) ? 1 : 0;
     }
   }
 }
@@ -190,7 +202,7 @@ void map_agc(sync8_work& w, int ipass) {
   const float* S = w.s.data();
   auto ratio = [S](int i, int k, int M, bool costas) {
     if (M < 1 || M > kNsteps) return 0.0f;
-    const float* col = S + at(1, M) - 1;
+    const float* col = S + at(0, M);
     const float sk = col[k];
     if (costas && !(sk > 1e-9f)) return 0.0f;
     float sum = 0.0f;
@@ -236,7 +248,7 @@ void sync8(int nfa, int nfb, float syncmin, int nfqso, ft8_candidates& candidate
   // subtractions by other sections are never seen half done.
   {
     std::shared_lock lock(ft8_mod1.dd8_guard);
-    std::memcpy(w.dd.data(), m8.dd8.data(), sizeof(float) * ft8::kNdd8);
+    std::memcpy(w.dd.ptr(1), m8.dd8.data(), sizeof(float) * ft8::kNdd8);
   }
   spectrogram(w, imod3, lswl, llowsync);
 

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <array>
+#include <memory>
 #include <thread>
 
 #include "ft8/ft8_synth.h"
@@ -183,9 +185,10 @@ TEST(Sync8Edges, OddBandsAndWindowsStayInsideTheSpectrogram) {
   }
 }
 
-TEST(Sync8Threads, ConcurrentSearchesAndSubtractions) {
-  // Sections search while others subtract: results stay sane and the
-  // race checker (in its build) sees every access of dd8 ordered.
+TEST(Sync8Threads, ConcurrentSearchesSubtractionsAndCarrierRemoval) {
+  // Sections search, downsample and subtract while one of them removes a
+  // carrier from the audio: results stay sane, and the race checker (in
+  // its build) sees every access of dd8 ordered.
   init_tables();
   const unsigned seed = 77;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -196,27 +199,40 @@ TEST(Sync8Threads, ConcurrentSearchesAndSubtractions) {
     tones.push_back(random_tones(rng));
     add_signal(ft8_mod1.dd8.span(), tones.back(), 500.0f + 600.0f * s, 0.5f, amplitude_for(0.0f));
   }
+  for (int n = 1; n <= ft8::kNdd8; ++n)
+    ft8_mod1.dd8(n) += 3.0f * std::cos(2.0f * 3.1415927f * 2903.0f * static_cast<float>(n) / 12000.0f);
   add_noise(ft8_mod1.dd8.span(), 1.0f, seed);
   ft8_mod1.nfawide = 200;
   ft8_mod1.nfbwide = 3000;
+  constexpr int kThreads = 12;
   std::vector<std::thread> th;
-  std::vector<int> counts(8, 0);
-  for (int t = 0; t < 8; ++t) {
+  std::vector<int> counts(kThreads, 0);
+  for (int t = 0; t < kThreads; ++t) {
     th.emplace_back([&, t] {
-      if (t % 2 == 0) {
+      const int band = t / 3;  // four sub-bands of 700 Hz
+      if (t % 3 == 0) {
         search_args a;
-        a.nfa = 200 + 700 * (t / 2);
+        a.nfa = 200 + 700 * band;
         a.nfb = a.nfa + 699;
         ft8_candidates cand;
         counts[t] = run_sync8(a, cand);
-      } else {
-        subtractft8(tones[t / 2], 500.0f + 600.0f * (t / 2), 0.5f, 0.0f, false);
+      } else if (t % 3 == 1) {
+        subtractft8(tones[band], 500.0f + 600.0f * band, 0.5f, 0.0f, false);
         counts[t] = 1;
+      } else {
+        auto b = std::make_unique<std::array<ft8_baseband, 3>>();
+        int newdat = 1, nsub = 0;
+        bool lsub = false, lfirst = true;
+        farray<float, 1, 200> freqsub{};
+        const float f0 = band == 3 ? 2900.0f : 500.0f + 600.0f * band;
+        ft8_downsample(newdat, f0, 1, (*b)[0], (*b)[1], (*b)[2], false, lsub, nsub, freqsub, 2900, lfirst,
+                       band == 3, 1.0f, 0.0f);
+        counts[t] = (band == 3 && lfirst) ? 0 : 1;  // the QSO section used its removal
       }
     });
   }
   for (auto& x : th) x.join();
-  for (int t = 0; t < 8; t += 2) EXPECT_GT(counts[t], 0) << "section " << t;
+  for (int t = 0; t < kThreads; ++t) EXPECT_GT(counts[t], 0) << "thread " << t;
 }
 
 }  // namespace
