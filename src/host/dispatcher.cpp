@@ -286,15 +286,28 @@ void jt_branch(const params_t& p, multimode_state_t& st) {
 
 }  // namespace
 
-void finish_request(const params_t& params) {
-  auto& st = multimode_state;
-  put_line(finished_line(ft8_mod1.avexdt, st.ncandall));
-  if (params.lforcedt && st.nft8decd == 0) ft8_mod1.avexdt = 0.0f;
+namespace {
+// Gives the front end up to about a second to re-create ".lock".
+void wait_for_lock() {
   const std::string lock = std::string(trim(prog_args.temp_dir)) + "/.lock";
   for (int i = 0; i < 1000; ++i) {
     if (file_exists(lock)) return;
     sleep_msec(1);
   }
+}
+}  // namespace
+
+void finish_request(const params_t& params) {
+  auto& st = multimode_state;
+  put_line(finished_line(ft8_mod1.avexdt, st.ncandall));
+  if (params.lforcedt && st.nft8decd == 0) ft8_mod1.avexdt = 0.0f;
+  wait_for_lock();
+}
+
+void refuse_request() {
+  multimode_state.ncandall = 0;
+  put_line(finished_line(ft8_mod1.avexdt, 0));
+  wait_for_lock();
 }
 
 void multimode_decoder(const params_t& params) {

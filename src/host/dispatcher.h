@@ -43,8 +43,12 @@ extern multimode_state_t multimode_state;
 void multimode_decoder(const params_t& params);
 
 // The finish of every request: the "<DecodeFinished>" line, the forced
-// offset reset, and a short wait for the front end's ".lock".  Also ends a
-// request that was refused.
+// offset reset, and a short wait for the front end's ".lock".
 void finish_request(const params_t& params);
+
+// Ends a request whose record was refused: nothing is decoded, but the
+// front end still gets its "<DecodeFinished>" line (no candidates) and
+// the short wait for ".lock".
+void refuse_request();
 
 }  // namespace zv

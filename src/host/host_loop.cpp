@@ -100,7 +100,7 @@ int jt9a() {
                          reinterpret_cast<const float*>(block + shm::kRaudioOffset));
       multimode_decoder(params);
     } else {
-      finish_request(params);
+      refuse_request();
     }
 
     while (!file_exists(lock)) sleep_msec(100);

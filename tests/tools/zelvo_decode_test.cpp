@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -111,11 +112,18 @@ TEST_F(ZelvoDecode, OutOfRangeFieldIsClampedAndUnknownModeRefused) {
   EXPECT_NE(r.err.find("request field nqsoprogress = 9"), std::string::npos) << r.err;
   EXPECT_EQ(lines_starting(r.out, "<DecodeFinished>").size(), 1u) << r.out;
 
-  r = decode({"--mode", "ft8", "--set", "nmode=7", file.string()});
+  // Every refused request still ends with its finished line, without
+  // candidates, and the engine goes on to the next period.
+  const auto ok1 = wav("ok1.wav", 15.0), ok2 = wav("ok2.wav", 15.0);
+  nfiles_ = 3;
+  r = decode({"--mode", "ft8", "--set", "nmode=7", ok1.string(), file.string(), ok2.string()});
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
   EXPECT_NE(r.err.find("nmode = 7"), std::string::npos) << r.err;
   EXPECT_TRUE(lines_starting(r.out, "<StartingDecoder>").empty()) << r.out;
-  EXPECT_EQ(lines_starting(r.out, "<DecodeFinished>").size(), 1u) << r.out;
+  const auto done = lines_starting(r.out, "<DecodeFinished>");
+  ASSERT_EQ(done.size(), 3u) << r.out;
+  for (const auto& l : done) EXPECT_EQ(l.substr(l.size() - 12), "<ncand>    0") << l;
 }
 
 TEST_F(ZelvoDecode, RefusesWhatItCannotHandOver) {
