@@ -233,12 +233,15 @@ void ft8_decoder::decode(ft8_callback cb, int nqsoprogress, int nfqso, int ndept
       st.barrier.arrive_and_wait(numthreads);
     } else if (ipass == 7) {
       st.barrier.arrive_and_wait(numthreads);
-      if (st.dd8save_holder == nthr) {
+      const bool holder = st.dd8save_holder == nthr;
+      if (holder) {
         std::unique_lock<std::shared_mutex> lock(m.dd8_guard);
         rebuild_half_sample_earlier(st.dd8save);
-        st.dd8save_holder = 0;
       }
       st.barrier.arrive_and_wait(numthreads);
+      // Every section has read the holder before this barrier; nobody
+      // reads it again until the next period's pass 4.
+      if (holder) st.dd8save_holder = 0;
     }
 
     int ncand = 0;
@@ -290,7 +293,6 @@ void ft8_decoder::decode(ft8_callback cb, int nqsoprogress, int nfqso, int ndept
   }
 
   end_of_call(ctx, lists, npass);
-  if (st.dd8save_holder == nthr) st.dd8save_holder = 0;
 }
 
 }  // namespace zv

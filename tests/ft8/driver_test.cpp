@@ -184,9 +184,14 @@ void count_line(ft8_decoder& self, int snr, float dt, float freq, const fstr<26>
 }
 
 // Runs the n sections of one period, each on its own thread, as the host
-// does (threads of an OpenMP team, or plain threads for the race checker).
+// does (threads of an OpenMP team, or plain threads).  Under the race
+// checker plain threads are always used: it cannot see the OpenMP
+// runtime's own hand-over between the team and the calling thread.
 void run_sections(counting_decoder& obj, int nfa, int nfb, int nfqso, int n, bool lswl,
                   bool llowsync, bool plain_threads, int nsec = 0) {
+#ifdef __SANITIZE_THREAD__
+  plain_threads = true;
+#endif
   const auto bands = split_band(nfa, nfb, n);
   auto section = [&](int k) {
     obj.decode(&count_line, 0, nfqso, 3, nfqso, bands[static_cast<std::size_t>(k - 1)].first,
