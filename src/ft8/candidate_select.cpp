@@ -4,6 +4,7 @@
 // trimming by the candidate percentage.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "dsp/dsp.h"
 #include "ft8/ft8_dsp.h"
@@ -33,7 +34,9 @@ struct select_work {
 void sync8_select(const sync8_maps& maps, int nfa, int nfb, float syncmin, int nfqso,
                   ft8_candidates& candidate, int& ncand, bool lswl, bool lqsothread,
                   int ncandpct, bool lfilter, int nsync8pct, int imod3) {
-  thread_local select_work w;
+  thread_local std::unique_ptr<select_work> wp;
+  if (!wp) wp = std::make_unique<select_work>();
+  select_work& w = *wp;
   imod3 = modulo(imod3, 3);
   const float fqso = static_cast<float>(nfqso);
 

@@ -28,6 +28,8 @@ constexpr int kNdd8 = ft8::kNdd8;
 struct downsample_state {
   farray<float, 1, kNfft1 + 2> x;  // reals in, bins 0..96000 out
   farray<cfloat, 0, kNfft2 - 1> c1;
+  farray<cfloat, 0, kNfft2 - 1> rotated;  // c1 during the circular shift
+  farray<float, 0, kNfft2> power;         // carrier search: |c1|^2 by band bin
   const cfloat* cxx() const { return reinterpret_cast<const cfloat*>(x.data()); }
 };
 
@@ -110,9 +112,10 @@ void ft8_remove_tonetd(float fc, float snr) {
 void ft8_remove_tone(cfloat* c1, int npts, float df, float f0, int nfqso, bool& lfirstds,
                      bool lqsothread, float xbase) {
   if (npts < 1) return;
+  npts = std::min(npts, kNfft2);  // a band never exceeds the baseband spectrum
   const ft8_mod1_t& m = ft8_mod1;
-  // Power of band bin j (1..npts) is s[j].
-  thread_local farray<float, 0, kNfft2> s;
+  // Power of band bin j (1..npts) is s(j).
+  farray<float, 0, kNfft2>& s = ds_state().power;
   for (int j = 1; j <= npts; ++j) s(j) = std::norm(c1[j - 1]);
 
   int prev = 2048;
@@ -244,7 +247,7 @@ void ft8_downsample(int& newdat, float f0, int ndtsrc, ft8_baseband& cd0, ft8_ba
   // Tone 0 to index 0, lower bins wrapped to the top.
   const int i0 = nint(f0 * 16.0f);
   {
-    thread_local farray<cfloat, 0, kNfft2 - 1> tmp;
+    farray<cfloat, 0, kNfft2 - 1>& tmp = st.rotated;
     std::copy(c1, c1 + kNfft2, tmp.data());
     for (int k = 0; k < kNfft2; ++k) c1[k] = tmp(modulo(k + i0 - ia, kNfft2));
   }
