@@ -1,3 +1,4 @@
+// zv-bench-deps: zv_ft8
 // Candidate search over a whole 200-4000 Hz band (the work every FT8
 // section does at the start of every pass), on a synthesised period with
 // a few signals in noise.  Checks that the signals are found and that a
