@@ -32,6 +32,8 @@ class Dispatcher : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     std::ofstream(dir_ / ".lock").put('\n');
     prog_args.temp_dir = dir_.string();
+    prog_args.share_dir = dir_.string();  // the call-sign list loader may create its file
+    prog_args.data_dir = dir_.string();
   }
   static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
 

@@ -105,7 +105,8 @@ bool engine_session::start(const std::string& engine, const std::string& data_di
   posix_spawn_file_actions_addclose(&fa, fds[0]);
   posix_spawn_file_actions_addclose(&fa, fds[1]);
   const std::string data = data_dir.empty() ? temp_dir_ : data_dir;
-  std::vector<std::string> args = {engine, "-s", key_, "-t", temp_dir_, "-a", data, "-r", share_dir};
+  const std::string share = share_dir.empty() ? temp_dir_ : share_dir;
+  std::vector<std::string> args = {engine, "-s", key_, "-t", temp_dir_, "-a", data, "-r", share};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

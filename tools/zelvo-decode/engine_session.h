@@ -23,7 +23,7 @@ class engine_session {
   const std::string& temp_dir() const { return temp_dir_; }
 
   // Starts the engine (argument vector, no shell) with -s, -t, -a, -r.
-  // An empty data_dir means the temporary directory.
+  // An empty data_dir or share_dir means the temporary directory.
   bool start(const std::string& engine, const std::string& data_dir, const std::string& share_dir);
 
   // Hands one period to the engine: audio into both sample arrays, the

@@ -8,6 +8,8 @@
 //                [--set FIELD=VALUE]... [--engine PATH] [--data DIR]
 //                [--share DIR] FILE.wav...
 //
+// --data and --share name the engine's data and share directories; by
+// default both are the run's own temporary directory, removed at the end.
 // The engine's lines are relayed to standard output as they come.  The
 // exit status is the engine's, or non-zero when it died or stalled.
 #include <signal.h>
@@ -23,10 +25,6 @@
 #include "engine_session.h"
 #include "request_fill.h"
 #include "wav_input.h"
-
-#ifndef ZV_DEFAULT_SHARE_DIR
-#define ZV_DEFAULT_SHARE_DIR "."
-#endif
 
 namespace {
 
@@ -69,7 +67,9 @@ int fail(const std::string& msg) {
 int main(int argc, char** argv) {
   request_settings rs;
   std::string engine = default_engine();
-  std::string data_dir, share_dir = ZV_DEFAULT_SHARE_DIR;
+  // Empty: the session's temporary directory, so that a run leaves no
+  // files behind.
+  std::string data_dir, share_dir;
   std::vector<std::string> files;
 
   for (int i = 1; i < argc; ++i) {
