@@ -62,7 +62,7 @@ void polyfit(const double* x, const double* y, const double* sigmay, int npts,
       sumy[n] += yterm;
       yterm *= xi;
     }
-    chisq += weight * yi * yi;
+    chisq += weight * (yi * yi);
   }
 
   determ_matrix array;
