@@ -8,21 +8,23 @@
 
 namespace zv {
 
-void platanh(float x, float& y) {
+namespace {
+
+// The piecewise-linear inverse hyperbolic tangent, inlined into the
+// check-to-bit loop.
+inline float platanh_of(float x) {
   const float isign = x >= 0.0f ? 1.0f : -1.0f;
   const float z = std::fabs(x);
-  if (z <= 0.664f) {
-    y = x / 0.83f;
-  } else if (z <= 0.9217f) {
-    y = isign * (z - 0.4064f) / 0.322f;
-  } else if (z <= 0.9951f) {
-    y = isign * (z - 0.8378f) / 0.0524f;
-  } else if (z <= 0.9998f) {
-    y = isign * (z - 0.9914f) / 0.0012f;
-  } else {
-    y = isign * 7.0f;
-  }
+  if (z <= 0.664f) return x / 0.83f;
+  if (z <= 0.9217f) return isign * (z - 0.4064f) / 0.322f;
+  if (z <= 0.9951f) return isign * (z - 0.8378f) / 0.0524f;
+  if (z <= 0.9998f) return isign * (z - 0.9914f) / 0.0012f;
+  return isign * 7.0f;
 }
+
+}  // namespace
+
+void platanh(float x, float& y) { y = platanh_of(x); }
 
 namespace {
 
@@ -97,8 +99,9 @@ struct bp_state {
     for (int m = 1; m <= ldpc::M; ++m) {
       for (int i = 1; i <= t.nrw(m); ++i) toc(i, m) = zn(t.nm(i, m)) - tov(l.kof(i, m), t.nm(i, m));
     }
+    // The padding place of a six-bit check is never read.
     for (int m = 1; m <= ldpc::M; ++m)
-      for (int i = 1; i <= 7; ++i) tanhtoc(i, m) = std::tanh(-(0.5f * toc(i, m)));
+      for (int i = 1; i <= t.nrw(m); ++i) tanhtoc(i, m) = std::tanh(-(0.5f * toc(i, m)));
     // Check to bit.
     for (int n = 1; n <= ldpc::N; ++n) {
       for (int k = 1; k <= 3; ++k) {
@@ -107,9 +110,7 @@ struct bp_state {
         float prod = 1.0f;
         for (int i = 1; i <= t.nrw(m); ++i)
           if (i != skip) prod *= tanhtoc(i, m);
-        float y = 0.0f;
-        platanh(-prod, y);
-        tov(k, n) = 2.0f * y;
+        tov(k, n) = 2.0f * platanh_of(-prod);
       }
     }
   }

@@ -9,14 +9,14 @@
 //
 // Codewords in the reordered position order are 174-bit sets (bits174),
 // position p in bit p-1, so that encoding a pattern is a few word XORs.
-// The pair table (2 MB) belongs to a workspace allocated once per thread
-// for the FT8 decoder and once per process for the FT4 copy; between calls
-// it rests with every chain head at -1, and a call resets only the heads it
-// used.
+// The pair table belongs to a workspace allocated once per thread for the
+// FT8 decoder and once per process for the FT4 copy; between calls it rests
+// empty, and a call clears only the keys it stored.
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -30,6 +30,15 @@ namespace zv {
 namespace {
 
 using gen_matrix = farray2<std::int8_t, 1, 91, 1, 174>;
+
+// Population count without relying on a hardware instruction (the build
+// targets the baseline instruction set, where the builtin is a call).
+inline int popcount64(std::uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
 
 struct bits174 {
   std::uint64_t w[3] = {0, 0, 0};
@@ -52,8 +61,23 @@ struct bits174 {
   bool intersects(const bits174& o) const {
     return ((w[0] & o.w[0]) | (w[1] & o.w[1]) | (w[2] & o.w[2])) != 0;
   }
-  int count() const { return std::popcount(w[0]) + std::popcount(w[1]) + std::popcount(w[2]); }
+  int count() const { return popcount64(w[0]) + popcount64(w[1]) + popcount64(w[2]); }
 };
+
+// base + the sum of absrx over the set positions (increasing order), or
+// +infinity as soon as the running total reaches bound: the terms are not
+// negative, so such a candidate could not be strictly better.
+float soft_distance_below(float base, const bits174& a, const float* absrx, float bound) {
+  float s = 0.0f;
+  int n = 0;
+  for (int i = 0; i < 3; ++i) {
+    for (std::uint64_t v = a.w[i]; v != 0; v &= v - 1) {
+      s += absrx[64 * i + std::countr_zero(v) + 1];
+      if ((++n & 7) == 0 && base + s >= bound) return std::numeric_limits<float>::infinity();
+    }
+  }
+  return base + s;
+}
 
 // Masks of position ranges.
 bits174 range_mask(int p1, int p2) {
@@ -66,8 +90,8 @@ const bits174 kParity = range_mask(92, 174);
 const bits174 kFirst40 = range_mask(92, 131);
 
 int count_in(const bits174& a, const bits174& mask) {
-  return std::popcount(a.w[0] & mask.w[0]) + std::popcount(a.w[1] & mask.w[1]) +
-         std::popcount(a.w[2] & mask.w[2]);
+  return popcount64(a.w[0] & mask.w[0]) + popcount64(a.w[1] & mask.w[1]) +
+         popcount64(a.w[2] & mask.w[2]);
 }
 
 bits174 and_mask(const bits174& a, const bits174& mask) {
@@ -90,65 +114,95 @@ float soft_sum(const bits174& a, const float* absrx) {
   return s;
 }
 
-// Successor of the weight-nweight pattern mi(1..k) in the search order;
-// ilead = its leftmost 1, or -1 (mi unchanged) after the last pattern.
-void nextpat91(std::int8_t* mi, int k, int nweight, int& ilead) {
-  int ind = -1;
-  for (int i = 1; i <= k - 1; ++i)
-    if (mi[i] == 0 && mi[i + 1] == 1) ind = i;
-  if (ind < 0) {
+// Successor of the weight-nweight pattern mi over positions 1..k (k <= 91)
+// in the search order; ilead = its leftmost 1, or -1 (mi unchanged) after
+// the last pattern.  The order: take the last place ind whose 0 is followed
+// by a 1, move that 1 to ind, and gather the remaining ones at the end.
+void nextpat91(bits174& mi, int k, int nweight, int& ilead) {
+  // Only words 0 and 1 hold positions 1..91.
+  const unsigned __int128 m = (static_cast<unsigned __int128>(mi.w[1]) << 64) | mi.w[0];
+  const unsigned __int128 one = 1;
+  const unsigned __int128 span = (one << (k - 1)) - 1;  // positions 1..k-1
+  // Bit i-1 set when position i holds 0 and position i+1 holds 1.
+  const unsigned __int128 cand = ~m & (m >> 1) & span;
+  if (cand == 0) {
     ilead = -1;
     return;
   }
-  std::int8_t ms[92] = {};
-  for (int i = 1; i <= ind - 1; ++i) ms[i] = mi[i];
-  ms[ind] = 1;
+  const auto hi = static_cast<std::uint64_t>(cand >> 64);
+  const auto lo = static_cast<std::uint64_t>(cand);
+  const int ind = hi != 0 ? 128 - std::countl_zero(hi) : 64 - std::countl_zero(lo);  // highest bit + 1
+  unsigned __int128 ms = (m & ((one << (ind - 1)) - 1)) | (one << (ind - 1));
   if (ind + 1 < k) {
-    int nz = nweight;
-    for (int i = 1; i <= k; ++i) nz -= ms[i];
-    for (int i = k - nz + 1; i <= k; ++i) ms[i] = 1;
+    const int nz = nweight - popcount64(static_cast<std::uint64_t>(ms)) -
+                   popcount64(static_cast<std::uint64_t>(ms >> 64));
+    if (nz > 0) ms |= ((one << nz) - 1) << (k - nz);
   }
-  for (int i = 1; i <= k; ++i) mi[i] = ms[i];
-  ilead = -1;
-  for (int i = 1; i <= k; ++i) {
-    if (mi[i] == 1) {
-      ilead = i;
-      break;
-    }
-  }
+  mi.w[0] = static_cast<std::uint64_t>(ms);
+  mi.w[1] = static_cast<std::uint64_t>(ms >> 64);
+  ilead = mi.w[0] != 0 ? std::countr_zero(mi.w[0]) + 1 : std::countr_zero(mi.w[1]) + 65;
 }
 
-constexpr int kMaxKey = 525000;
+// The first pattern of weight w: ones at k-w+1..k.
+bits174 first_pattern(int k, int w) {
+  bits174 m;
+  for (int i = k - w + 1; i <= k; ++i) m.set(i);
+  return m;
+}
+
 constexpr int kMaxEntries = 5000;
 
-// Pair table of the box-and-match stage and its look-up cursor.
+// Pair table of the box-and-match stage and its look-up cursor.  Entries
+// (numbered from 1) hold a pair of basis positions and the next entry of
+// the same key; the chain head of a key (keys below 2^19) is found through
+// a small open-addressing map, which holds the at most 4095 keys of one
+// stage, instead of a head array over all 2^19 keys.
 struct osd_workspace {
-  std::vector<int> fp;       // chain head per key, -1 if none (0..kMaxKey)
-  std::vector<int> idx1;     // entry -> ipos1 (1..kMaxEntries)
-  std::vector<int> idx2;     // entry -> ipos2
-  std::vector<int> np;       // entry -> next entry of the same key, -1 at the end
-  std::vector<int> used;     // keys whose head was set in this stage
-  int lastpat = -1;          // cursor: key of the previous look-up
-  int inext = -1;            //         next entry of that key's chain
+  static constexpr int kSlots = 8192;  // power of two, twice the pairs
+  std::vector<int> slot_key;  // -1 free
+  std::vector<int> slot_head;
+  std::vector<int> idx1;      // entry -> ipos1 (1..kMaxEntries)
+  std::vector<int> idx2;      // entry -> ipos2
+  std::vector<int> np;        // entry -> next entry of the same key, -1 at the end
+  std::vector<int> tail;      // slot -> last entry of its chain
+  std::vector<int> used;      // slots taken in this stage
+  int lastpat = -1;           // cursor: key of the previous look-up
+  int inext = -1;             //         next entry of that key's chain
 
   osd_workspace()
-      : fp(kMaxKey + 1, -1), idx1(kMaxEntries + 1, -1), idx2(kMaxEntries + 1, -1),
-        np(kMaxEntries + 1, -1) {
+      : slot_key(kSlots, -1), slot_head(kSlots, -1), idx1(kMaxEntries + 1, -1),
+        idx2(kMaxEntries + 1, -1), np(kMaxEntries + 1, -1), tail(kSlots, -1) {
     used.reserve(4096);
   }
 
+  // The slot of key, or the free slot where it would go.
+  int find_slot(int key) const {
+    int h = static_cast<int>((static_cast<std::uint32_t>(key) * 2654435761u) >> 19) & (kSlots - 1);
+    while (slot_key[static_cast<std::size_t>(h)] != -1 && slot_key[static_cast<std::size_t>(h)] != key)
+      h = (h + 1) & (kSlots - 1);
+    return h;
+  }
+
+  // Head of the chain of key, -1 if none.
+  int head(int key) const {
+    const int h = find_slot(key);
+    return slot_key[static_cast<std::size_t>(h)] == key ? slot_head[static_cast<std::size_t>(h)] : -1;
+  }
+
+  // Appends the pair as entry nentry to the chain of key.
   void insert(int nentry, int key, int ipos1, int ipos2) {
-    idx1[nentry] = ipos1;
-    idx2[nentry] = ipos2;
-    np[nentry] = -1;
-    if (fp[key] == -1) {
-      fp[key] = nentry;
-      used.push_back(key);
-      return;
+    idx1[static_cast<std::size_t>(nentry)] = ipos1;
+    idx2[static_cast<std::size_t>(nentry)] = ipos2;
+    np[static_cast<std::size_t>(nentry)] = -1;
+    const auto h = static_cast<std::size_t>(find_slot(key));
+    if (slot_key[h] == -1) {
+      slot_key[h] = key;
+      slot_head[h] = nentry;
+      used.push_back(static_cast<int>(h));
+    } else {
+      np[static_cast<std::size_t>(tail[h])] = nentry;
     }
-    int e = fp[key];
-    while (np[e] != -1) e = np[e];
-    np[e] = nentry;
+    tail[h] = nentry;
   }
 
   // The next stored pair of this key; repeating the previous key continues
@@ -158,11 +212,11 @@ struct osd_workspace {
       lreset = false;
       lastpat = -1;
     }
-    const int entry = key == lastpat ? inext : fp[key];
+    const int entry = key == lastpat ? inext : head(key);
     if (entry > 0) {
-      ipos1 = idx1[entry];
-      ipos2 = idx2[entry];
-      inext = np[entry];
+      ipos1 = idx1[static_cast<std::size_t>(entry)];
+      ipos2 = idx2[static_cast<std::size_t>(entry)];
+      inext = np[static_cast<std::size_t>(entry)];
     } else {
       ipos1 = -1;
       ipos2 = -1;
@@ -171,8 +225,9 @@ struct osd_workspace {
     lastpat = key;
   }
 
+  // Back to an empty table for the next stage.
   void release() {
-    for (int key : used) fp[key] = -1;
+    for (int h : used) slot_key[static_cast<std::size_t>(h)] = -1;
     used.clear();
   }
 };
@@ -237,33 +292,56 @@ void osd_decode(const gen_matrix& gen, osd_workspace& ws, crc_test kind, const f
   for (int j = 1; j <= N; ++j) iperm[j] = indx[N + 1 - j];
 
   // 3. Basis on the most reliable positions, by elimination without row
-  // exchanges.  rows[r] is row r of gbasis over the reordered positions.
-  bits174 rows[K + 1];
+  // exchanges.  The elimination runs on the columns of gbasis, each a set
+  // of rows (bit r-1 = row r): exchanging two columns is then one swap, and
+  // adding row id to the rows ii that hold a 1 in column id flips, in every
+  // column with a 1 in row id, exactly those rows.
+  std::uint64_t col[N + 1][2];
   for (int j = 1; j <= N; ++j) {
     const std::int8_t* column = &gen(1, iperm[j]);
-    for (int r = 1; r <= K; ++r)
-      if (column[r - 1]) rows[r].set(j);
+    std::uint64_t w0 = 0;
+    std::uint64_t w1 = 0;
+    for (int r = 0; r < 64; ++r) w0 |= static_cast<std::uint64_t>(column[r] & 1) << r;
+    for (int r = 64; r < K; ++r) w1 |= static_cast<std::uint64_t>(column[r] & 1) << (r - 64);
+    col[j][0] = w0;
+    col[j][1] = w1;
   }
   for (int id = 1; id <= K; ++id) {
+    const int word = (id - 1) >> 6;
+    const int bit = (id - 1) & 63;
     int icol = 0;
     for (int c = id; c <= K + 20; ++c) {
-      if (rows[id].test(c)) {
+      if ((col[c][word] >> bit) & 1u) {
         icol = c;
         break;
       }
     }
     if (icol == 0) continue;
     if (icol != id) {
-      for (int r = 1; r <= K; ++r) {
-        if (rows[r].test(id) != rows[r].test(icol)) {
-          rows[r].flip(id);
-          rows[r].flip(icol);
-        }
-      }
+      std::swap(col[id][0], col[icol][0]);
+      std::swap(col[id][1], col[icol][1]);
       std::swap(iperm[id], iperm[icol]);
     }
-    for (int ii = 1; ii <= K; ++ii)
-      if (ii != id && rows[ii].test(id)) rows[ii] ^= rows[id];
+    // The rows to change: those with a 1 in column id, other than id.
+    std::uint64_t r0 = col[id][0];
+    std::uint64_t r1 = col[id][1];
+    if (word == 0) {
+      r0 &= ~(std::uint64_t{1} << bit);
+    } else {
+      r1 &= ~(std::uint64_t{1} << bit);
+    }
+    if ((r0 | r1) == 0) continue;
+    for (int c = 1; c <= N; ++c) {
+      const std::uint64_t m = std::uint64_t{0} - ((col[c][word] >> bit) & 1u);
+      col[c][0] ^= r0 & m;
+      col[c][1] ^= r1 & m;
+    }
+  }
+  // rows[r]: row r of gbasis over the reordered positions.
+  bits174 rows[K + 1];
+  for (int c = 1; c <= N; ++c) {
+    for (int w = 0; w < 2; ++w)
+      for (std::uint64_t v = col[c][w]; v != 0; v &= v - 1) rows[64 * w + std::countr_zero(v) + 1].set(c);
   }
 
   // 4. Hard decisions, reliabilities and mask in the reordered positions.
@@ -322,45 +400,40 @@ void osd_decode(const gen_matrix& gen, osd_workspace& ws, crc_test kind, const f
       }
     };
 
-    std::int8_t mbase[K + 1];
+    // Parity part of every basis row, for the extension test.
+    bits174 rowpar[K + 1];
+    for (int q = 1; q <= K; ++q) rowpar[q] = and_mask(rows[q], kParity);
+
     // 6. Pattern search.
     for (int w = 1; w <= nbasewt; ++w) {
-      for (int i = 1; i <= K; ++i) mbase[i] = i >= K + 1 - w ? 1 : 0;
+      bits174 mb = first_pattern(K, w);
       int ilead = K + 1 - w;
       bits174 cbase;
       bits174 ebase;
       float dbase = 0.0f;
       while (ilead >= 0) {
-        bits174 mb;
-        for (int i = 1; i <= K; ++i)
-          if (mbase[i]) mb.set(i);
-        const int nlow = (!lextend && w == nbasewt) ? ilead : 1;
-        for (int q = ilead; q >= nlow; --q) {
-          bits174 mi = mb;
-          mi.set(q);
-          if (mi.intersects(apm)) continue;
-          int nmiss = 0;
-          bits174 ecand;
-          if (q == ilead) {
-            cbase = c0 ^ encode(mi);
-            ebase = and_mask(cbase ^ hd, kParity);
-            ecand = ebase;
-            nmiss = count_in(ebase, kFirst40) + 1;
-            dbase = soft_sum(mi, absrx);
-          } else {
-            ecand = ebase ^ and_mask(rows[q], kParity);
-            nmiss = count_in(ecand, kFirst40) + 2;
-          }
-          if (nmiss > 12) continue;
-          if (q == ilead) {
-            consider(cbase, dbase + soft_sum(ebase, absrx));
-          } else {
-            const bits174 cand = cbase ^ rows[q];
-            const float dq = cand.test(q) != hd.test(q) ? absrx[q] : 0.0f;
-            consider(cand, (dbase + dq) + soft_sum(ecand, absrx));
+        // Every extension contains the base pattern: a masked base
+        // pattern skips them all.
+        if (!mb.intersects(apm)) {
+          const int nlow = (!lextend && w == nbasewt) ? ilead : 1;
+          for (int q = ilead; q >= nlow; --q) {
+            if (apm.test(q)) continue;
+            if (q == ilead) {
+              cbase = c0 ^ encode(mb);
+              ebase = and_mask(cbase ^ hd, kParity);
+              dbase = soft_sum(mb, absrx);
+              if (count_in(ebase, kFirst40) + 1 > 12) continue;
+              consider(cbase, soft_distance_below(dbase, ebase, absrx, dmin));
+            } else {
+              const bits174 ecand = ebase ^ rowpar[q];
+              if (count_in(ecand, kFirst40) + 2 > 12) continue;
+              const bits174 cand = cbase ^ rows[q];
+              const float dq = cand.test(q) != hd.test(q) ? absrx[q] : 0.0f;
+              consider(cand, soft_distance_below(dbase + dq, ecand, absrx, dmin));
+            }
           }
         }
-        nextpat91(mbase, K, w, ilead);
+        nextpat91(mb, K, w, ilead);
       }
     }
 
@@ -372,6 +445,8 @@ void osd_decode(const gen_matrix& gen, osd_workspace& ws, crc_test kind, const f
         for (int i = 1; i <= ntau; ++i) key = (key << 1) | (rows[j].test(K + i) ? 1 : 0);
         colkey[j] = key;
       }
+      int key0 = 0;
+      for (int i = 1; i <= ntau; ++i) key0 = (key0 << 1) | (c0.test(K + i) != hd.test(K + i) ? 1 : 0);
       int nentry = 0;
       for (int ipos1 = K; ipos1 >= 2; --ipos1) {
         for (int ipos2 = ipos1 - 1; ipos2 >= 1; --ipos2) {
@@ -380,16 +455,16 @@ void osd_decode(const gen_matrix& gen, osd_workspace& ws, crc_test kind, const f
         }
       }
 
-      for (int i = 1; i <= K; ++i) mbase[i] = i >= K + 1 - nbasewt ? 1 : 0;
+      bits174 mb = first_pattern(K, nbasewt);
       int ilead = K + 1 - nbasewt;
       bool lreset = true;
       while (ilead >= 0) {
-        bits174 mb;
-        for (int i = 1; i <= K; ++i)
-          if (mbase[i]) mb.set(i);
         const bits174 cbase = c0 ^ encode(mb);
-        int kbase = 0;
-        for (int i = 1; i <= ntau; ++i) kbase = (kbase << 1) | (cbase.test(K + i) != hd.test(K + i) ? 1 : 0);
+        // Keys are linear: the key of the base pattern's parity discrepancy
+        // is that of order 0 XOR the keys of its rows.
+        int kbase = key0;
+        for (int i = 0; i < 2; ++i)
+          for (std::uint64_t v = mb.w[i]; v != 0; v &= v - 1) kbase ^= colkey[64 * i + std::countr_zero(v) + 1];
         for (int i2 = 0; i2 <= ntau; ++i2) {
           const int key = i2 > 0 ? kbase ^ (1 << (ntau - i2)) : kbase;
           for (;;) {
@@ -402,10 +477,10 @@ void osd_decode(const gen_matrix& gen, osd_workspace& ws, crc_test kind, const f
             mi.set(ipos2);
             if (mi.intersects(apm) || mi.count() <= nbasewt + 1) break;
             const bits174 cand = cbase ^ rows[ipos1] ^ rows[ipos2];
-            consider(cand, soft_sum(cand ^ hd, absrx));
+            consider(cand, soft_distance_below(0.0f, cand ^ hd, absrx, dmin));
           }
         }
-        nextpat91(mbase, K, nbasewt, ilead);
+        nextpat91(mb, K, nbasewt, ilead);
       }
       ws.release();
     }
