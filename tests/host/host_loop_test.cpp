@@ -70,7 +70,13 @@ TEST_F(HostLoop, QuitWithoutLockEndsAtOnce) {
 }
 
 TEST_F(HostLoop, BlockSmallerThanItsLayoutIsRefused) {
-  make_block(shm::kParamsOffset);  // ends where the record would begin
+  // The block ends where the record would begin.  Its key has 80
+  // characters and the engine is given more: it cuts them to 80, finds
+  // the block, and so reports its size rather than its absence.
+  ASSERT_LE(key_.size(), 80u);
+  key_ += std::string(80 - key_.size(), 'k');
+  make_block(shm::kParamsOffset);
+  key_ += "-and-more-beyond-eighty";
   const auto r = run_engine();
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
