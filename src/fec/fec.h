@@ -203,7 +203,8 @@ void demod64a(int* mrsym, int* mrprob, int* mr2sym, int* mr2prob);
 // Gray-decoded).  correct(1..63) codec order, written only when a
 // codeword is found; param(1..6) = (candidates, hard distance, soft
 // distance, erasures, 1000*second/best score, total distance).
-// Scores candidates with getpp (jt65_mod2.s3a).
+// Scores candidates with getpp (jt65_mod2.s3a).  Tones outside 0..63
+// decode nothing and leave correct and param untouched.
 void ftrsd2(const int* mrsym, const int* mrprob, const int* mr2sym, const int* mr2prob,
             int ntrials, int seed, int* correct, int* param);
 

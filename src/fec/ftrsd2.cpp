@@ -69,6 +69,11 @@ void ftrsd2(const int* mrsym, const int* mrprob, const int* mr2sym, const int* m
   if (!ftrsd2_state.rs) ftrsd2_state.rs = init_rs_int(6, 0x43, 3, 1, 51);
   const rs_codec& rs = *ftrsd2_state.rs;
 
+  // Tones outside 0..63 are no symbols of the code: nothing to decode, and
+  // the outputs stay as the caller set them.
+  for (int i = 0; i < nn; ++i)
+    if (mrsym[i] < 0 || mrsym[i] > 63 || mr2sym[i] < 0 || mr2sym[i] > 63) return;
+
   // 1. Codec order.
   int rxdat[nn], rxprob[nn], rxdat2[nn], rxprob2[nn];
   for (int i = 0; i < nn; ++i) {

@@ -159,6 +159,14 @@ TEST(Ftrsd2, NoTrialsOrNoCandidate) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(param[i], want[i]) << "param " << i + 1;
   for (int v : correct) EXPECT_EQ(v, -3);
 
+  // Tones outside the code's alphabet: nothing is decoded or written.
+  received bad = r;
+  bad.mrsym[17] = 64;
+  int untouched[6] = {5, 5, 5, 5, 5, 5};
+  ftrsd2(bad.mrsym, bad.mrprob, bad.mr2sym, bad.mr2prob, 100, 1, correct, untouched);
+  for (int v : untouched) EXPECT_EQ(v, 5);
+  for (int v : correct) EXPECT_EQ(v, -3);
+
   // Candidates that all score 0 against silent spectra: the score ratio is
   // still a defined 0.
   jt65_mod2.s3a.fill(0.0f);
