@@ -9,6 +9,8 @@
 
 namespace zv {
 
+// Directories are kept without trailing blanks and have no length limit;
+// the key holds at most 80 characters.
 struct prog_args_t {
   std::string shm_key;
   std::string exe_dir = ".";
@@ -18,8 +20,8 @@ struct prog_args_t {
 };
 
 struct patience_t {
-  int npatience = 1;  // FFTW planning effort 0..4
-  int nthreads = 1;   // FFT threads
+  int npatience = 1;  // FFTW planning effort 0..4 (-w); any other value plans as 0
+  int nthreads = 1;   // threads of the large FFTs (-m; the FFT thread count nfftthreads)
 };
 
 extern prog_args_t prog_args;
