@@ -152,6 +152,16 @@ TEST(Jt9Fano, MessageRoundTripAndNoiseOnly) {
   EXPECT_FALSE(ltext);
   for (int i = 0; i < 12; ++i) EXPECT_EQ(words[i], dgen[i]);
 
+  // A decode that reads "000AAA " is suppressed; the flag still tells
+  // what the words were.
+  const fstr<22> junk = "000AAA 000AAA";
+  ASSERT_TRUE(packmsg(junk, dgen, itype));
+  soft_frame(dgen, 50.0f, 0.0f, rng, soft);
+  jt9fano(soft, 10000, msg, ltext, words);
+  EXPECT_TRUE(msg.is_blank());
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(words[i], dgen[i]);
+  EXPECT_EQ(ltext, (dgen[9] & 8) != 0);
+
   // Noise only: the search runs out and nothing is written but the blank
   // message.
   std::normal_distribution<float> noise(0.0f, 40.0f);
