@@ -131,5 +131,47 @@ TEST_F(Dispatcher, Ft8RequestCountsSectionsAndShowsCandidates) {
   EXPECT_LE(multimode_state.numthreads, 3);
 }
 
+TEST_F(Dispatcher, Ft8FilterNarrowsBandAndLimitsSections) {
+  struct c {
+    bool lfilter, lqsoonly, lhound;
+    int nfa, nfb, max_sections;
+  };
+  for (const auto& k : std::vector<c>{{true, false, false, 1440, 1560, 8},
+                                      {true, false, true, 1210, 1790, 8},
+                                      {true, true, false, 1475, 1525, 4},
+                                      {false, true, false, 1475, 1525, 4}}) {
+    SCOPED_TRACE(std::to_string(k.lfilter) + std::to_string(k.lqsoonly) + std::to_string(k.lhound));
+    params_t p = record(8, 120000);
+    p.nft8threads = 0;
+    p.lfilter = k.lfilter;
+    p.lqsoonly = k.lqsoonly;
+    p.lhound = k.lhound;
+    const auto lines = run(p);
+    ASSERT_EQ(lines.size(), 2u);  // no out-of-band line
+    EXPECT_EQ(multimode_state.nfa, k.nfa);
+    EXPECT_EQ(multimode_state.nfb, k.nfb);
+    EXPECT_EQ(ft8_mod1.nfawide, 200);
+    EXPECT_EQ(ft8_mod1.nfbwide, 3000);
+    EXPECT_GE(multimode_state.numthreads, 1);
+    EXPECT_LE(multimode_state.numthreads, k.max_sections);
+  }
+}
+
+TEST_F(Dispatcher, ToneTablesFollowThePartnersCall) {
+  params_t p = record(8, 120000);
+  p.lfilter = 1;
+  p.nfqso = 100;  // out of band: the tables are refreshed before the test
+  std::memcpy(p.mycall, "W9XYZ       ", 12);
+  run(p);  // partner blank: no rebuild even though the own call changed
+  EXPECT_EQ(ft8_mod1.mycall12_0, "dummy");
+  EXPECT_EQ(ft8_mod1.hiscall12_0, "dummy");
+  std::memcpy(p.hiscall, "K1ABC       ", 12);
+  run(p);
+  EXPECT_EQ(ft8_mod1.hiscall12_0, "K1ABC");
+  EXPECT_EQ(ft8_mod1.mycall12_0, "W9XYZ");
+  EXPECT_EQ(ft8_mod1.msgroot, "W9XYZ K1ABC");
+  EXPECT_EQ(ft8_mod1.mycalllen1, 6);
+}
+
 }  // namespace
 }  // namespace zv
