@@ -4,6 +4,7 @@
 // and when several sections subtract at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -121,6 +122,37 @@ TEST_F(Subtract, SignalsOverTheEndsOfThePeriod) {
     for (long n = hi + 1; n <= ft8::kNdd8; ++n) ASSERT_EQ(ft8_mod1.dd8(n), 0.0f) << n;
     EXPECT_LT(suppression_db(*before, *zero), -20.0);
   }
+}
+
+TEST_F(Subtract, WeakSignalBesideAStrongOneIsFoundAfterwards) {
+  // A strong signal and a weak one 12.5 Hz above it: once the strong one
+  // is subtracted with its tones, the search no longer finds it and still
+  // finds the weak one.
+  const unsigned seed = 5115;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937 rng(seed);
+  const auto strong = random_tones(rng);
+  const auto weak = random_tones(rng);
+  add_signal(ft8_mod1.dd8.span(), strong, 1000.0f, 0.5f, amplitude_for(10.0f));
+  add_signal(ft8_mod1.dd8.span(), weak, 1012.5f, 1.3f, amplitude_for(-14.0f));
+  add_noise(ft8_mod1.dd8.span(), 1.0f, seed);
+  ft8_mod1.nfawide = 200;
+  ft8_mod1.nfbwide = 3000;
+  auto near = [](const ft8_candidates& c, int n, float f, float dt) {
+    float sync = 0.0f;
+    for (int k = 1; k <= n; ++k)
+      if (std::fabs(c(1, k) - f) <= 3.125f && std::fabs(c(2, k) - dt) <= 0.0401f) sync = std::max(sync, c(3, k));
+    return sync;
+  };
+  search_args a;
+  ft8_candidates cand;
+  int n = run_sync8(a, cand);
+  const float strong_before = near(cand, n, 1000.0f, 0.0f);
+  EXPECT_GT(strong_before, 3.0f);
+  subtractft8(strong, 1000.0f, 0.5f, 10.0f, false);
+  n = run_sync8(a, cand);
+  EXPECT_EQ(near(cand, n, 1000.0f, 0.0f), 0.0f);
+  EXPECT_GT(near(cand, n, 1012.5f, 0.8f), 1.5f);
 }
 
 TEST_F(Subtract, StartsBeyondThePeriodChangeNothing) {

@@ -3,7 +3,9 @@
 // they name, and the earlier-decode references are the section's own.
 #include <gtest/gtest.h>
 
+#include <complex>
 #include <memory>
+#include <vector>
 #include <random>
 #include <string>
 
@@ -135,6 +137,77 @@ TEST_F(Sync8d, EarlierDecodeReferencesAreTheSectionsOwn) {
   EXPECT_GT(with_calls, costas * 1.5f);
   EXPECT_GT(with_cq, with_calls);
   EXPECT_EQ(other, costas);
+}
+
+TEST_F(Sync8d, CandidateToBasebandRoundTrip) {
+  // Search a period of a real message, cut the best candidate's baseband,
+  // refine its start and frequency with the fine sync metric and read the
+  // tones back.
+  const unsigned seed = 5120;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  const char* msg = "CQ K1ABC FN42";
+  const float f_true = 1234.5f, dt_true = 0.23f;
+  std::vector<float> audio;
+  std::string error;
+  ASSERT_TRUE(ft8::synth_period({{f_true, dt_true, -12.0f, msg}}, seed, true, audio, error)) << error;
+  for (int n = 1; n <= ft8::kNdd8; ++n) ft8_mod1.dd8(n) = audio[n - 1];
+  ft8_mod1.nfawide = 200;
+  ft8_mod1.nfbwide = 3000;
+  search_args a;
+  ft8_candidates cand;
+  const int ncand = run_sync8(a, cand);
+  ASSERT_GE(ncand, 1);
+  const float f1 = cand(1, 1), xdt = cand(2, 1);
+  EXPECT_NEAR(f1, f_true, 3.125f);
+  EXPECT_NEAR(xdt, dt_true, 0.04f);
+
+  auto b = std::make_unique<bb>();
+  float best = -1.0f, fbest = 0.0f;
+  int ibest = 0;
+  for (int q = -6; q <= 6; ++q) {  // 0.25-Hz steps around the candidate
+    const float f0 = f1 + 0.25f * static_cast<float>(q);
+    int newdat = 1, nsub = 0;
+    bool lsub = false, lfirst = false;
+    farray<float, 1, 200> freqsub{};
+    ft8_downsample(newdat, f0, 1, b->cd0, b->cd0p, b->cd0m, false, lsub, nsub, freqsub, 3000, lfirst,
+                   false, 1.0f, xdt);
+    const int i0c = static_cast<int>(std::lround((xdt + 0.5f) * 200.0f));
+    for (int i0 = i0c - 10; i0 <= i0c + 10; ++i0) {
+      const float s = score(b->cd0, i0, 0, 1);
+      if (s > best) {
+        best = s;
+        ibest = i0;
+        fbest = f0;
+      }
+    }
+  }
+  EXPECT_NEAR(fbest, f_true, 0.5f);
+  EXPECT_NEAR(ibest, (dt_true + 0.5f) * 200.0f, 1.0f);
+
+  int newdat = 1, nsub = 0;
+  bool lsub = false, lfirst = false;
+  farray<float, 1, 200> freqsub{};
+  ft8_downsample(newdat, fbest, 1, b->cd0, b->cd0p, b->cd0m, false, lsub, nsub, freqsub, 3000, lfirst, false,
+                 1.0f, xdt);
+  const auto tones = tones_of(msg);
+  int errors = 0;
+  for (int k = 1; k <= 79; ++k) {
+    int tbest = 0;
+    double pbest = -1.0;
+    for (int t = 0; t < 8; ++t) {
+      std::complex<double> z = 0.0;
+      for (int j = 0; j < 32; ++j)
+        z += std::complex<double>(b->cd0(ibest + 32 * (k - 1) + j)) *
+             std::polar(1.0, -2.0 * M_PI * 6.25 * t * j / 200.0);
+      if (std::abs(z) > pbest) {
+        pbest = std::abs(z);
+        tbest = t;
+      }
+    }
+    errors += tbest != tones(k);
+  }
+  std::printf("round trip at -12 dB: %d of 79 tones wrong\n", errors);
+  EXPECT_LE(errors, 8);
 }
 
 TEST_F(Sync8d, SilenceAndTheEdgesOfTheBaseband) {
