@@ -99,4 +99,14 @@ void BM_sync8_whole_band(benchmark::State& state) {
 }
 BENCHMARK(BM_sync8_whole_band)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// The same search with receiver-gain compensation on (the second metric).
+void BM_sync8_gain_compensated(benchmark::State& state) {
+  make_period();
+  ft8_mod1.lagcc = true;
+  ft8_mod1.lagccbail = false;
+  BM_sync8_whole_band(state);
+  ft8_mod1.lagcc = false;
+}
+BENCHMARK(BM_sync8_gain_compensated)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -196,40 +196,57 @@ void map_standard(sync8_work& w) {
 
 // Stage 2 under receiver-gain compensation: each symbol's bin against the
 // mean of the other six tone bins at the same step, so that level steps
-// in the audio do not favour one part of the frame.
+// in the audio do not favour one part of the frame.  The sum of the seven
+// tone bins above each bin depends only on the step, so it is formed once
+// (into s17, which this metric does not otherwise use).
 void map_agc(sync8_work& w, int ipass) {
   sync8_maps& mp = w.maps;
-  const float* S = w.s.data();
-  auto ratio = [S](int i, int k, int M, bool costas) {
-    if (M < 1 || M > kNsteps) return 0.0f;
-    const float* col = S + at(0, M);
-    const float sk = col[k];
-    if (costas && !(sk > 1e-9f)) return 0.0f;
-    float sum = 0.0f;
-    for (int q = 0; q <= 6; ++q) sum += col[i + 2 * q];
-    const float den = sum - sk;
-    return den == 0.0f ? 0.0f : 6.0f * sk / den;
+  const int iaw = mp.iaw, ibw = mp.ibw;
+  for (int m = 1; m <= kNsteps; ++m) {
+    const float* col = w.s.data() + at(0, m);
+    float* out = w.s17.data() + at(0, m);
+    for (int i = iaw; i <= ibw; ++i) out[i] = 0.0f;
+    for (int q = 0; q <= 6; ++q) {
+#pragma omp simd
+      for (int i = iaw; i <= ibw; ++i) out[i] += col[i + 2 * q];
+    }
+  }
+  // r[a][i]: ratio sums of bin i for arrays A, B, C and the data part D.
+  float* r[4] = {&w.acc(0, 1), &w.acc(0, 2), &w.acc(0, 3), &w.acc(0, 4)};
+  // Adds the ratios of one symbol at step M (signal bin i + off) to sums.
+  auto add_symbol = [&](float* sums, int M, int off, bool costas) {
+    if (M < 1 || M > kNsteps) return;  // ratio 0
+    const float* col = w.s.data() + at(0, M);
+    const float* c7 = w.s17.data() + at(0, M);
+#pragma omp simd
+    for (int i = iaw; i <= ibw; ++i) {
+      const float sk = col[i + off];
+      const float den = c7[i] - sk;
+      const bool empty = (costas && !(sk > 1e-9f)) || den == 0.0f;
+      sums[i] += empty ? 0.0f : 6.0f * sk / den;
+    }
   };
   for (int j = mp.jzb; j <= mp.jzt; ++j) {
-    for (int i = mp.iaw; i <= mp.ibw; ++i) {
-      float r[3] = {0.0f, 0.0f, 0.0f};
-      for (int n = 0; n <= 6; ++n) {
-        const int k = i + 2 * ft8::icos7[n];
-        for (int a = 0; a < 3; ++a) r[a] += ratio(i, k, j + 12 + 4 * n + 144 * a, true);
-      }
+    for (int a = 1; a <= 4; ++a) std::fill(&w.acc(iaw, a), &w.acc(ibw, a) + 1, 0.0f);
+    for (int n = 0; n <= 6; ++n)
+      for (int a = 0; a < 3; ++a) add_symbol(r[a], j + 12 + 4 * n + 144 * a, 2 * ft8::icos7[n], true);
+    if (ipass >= 2)
+      for (int n = 7; n <= 15; ++n) add_symbol(r[3], j + 12 + 4 * n, n < 15 ? 0 : 2, false);
+    float* out = &mp.s2d(iaw, j);
+    std::uint8_t* cq = &mp.cq(iaw, j);
+    for (int i = iaw; i <= ibw; ++i) {
+      const float ra = r[0][i], rb = r[1][i], rc = r[2][i], rd = r[3][i];
       if (ipass >= 2) {
-        float rd = 0.0f;
-        for (int n = 7; n <= 15; ++n) rd += ratio(i, n < 15 ? i : i + 2, j + 12 + 4 * n, false);
-        const float s30 = (r[0] + rd + r[1] + r[2]) / 30.0f;
-        const float s21 = (r[0] + r[1] + r[2]) / 21.0f;
-        const float s23 = (rd + r[1] + r[2]) / 23.0f;
-        const float s14 = (r[1] + r[2]) / 14.0f;
-        mp.s2d(i, j) = std::max(std::max(s23, s14), std::max(s30, s21));
-        if (s23 > s14) mp.cq(i, j) = 1;
+        const float s30 = (ra + rd + rb + rc) / 30.0f;
+        const float s21 = (ra + rb + rc) / 21.0f;
+        const float s23 = (rd + rb + rc) / 23.0f;
+        const float s14 = (rb + rc) / 14.0f;
+        out[i - iaw] = std::max(std::max(s23, s14), std::max(s30, s21));
+        cq[i - iaw] = s23 > s14 ? 1 : 0;
       } else {
-        const float s21 = (r[0] + r[1] + r[2]) / 21.0f;
-        const float s14 = (r[1] + r[2]) / 14.0f;
-        mp.s2d(i, j) = std::max(s14, s21);
+        const float s21 = (ra + rb + rc) / 21.0f;
+        const float s14 = (rb + rc) / 14.0f;
+        out[i - iaw] = std::max(s14, s21);
       }
     }
   }
