@@ -363,6 +363,10 @@ TEST_F(Driver, OddBandEdges) {
   for (const auto& b : bands) {
     SCOPED_TRACE(testing::Message() << b.nfa << ".." << b.nfb << " qso " << b.nfqso);
     prepare_period(9, 2, 200, 3000);
+    // The host measures the baseline over the record's band first.
+    int nfa = b.nfa, nfb = b.nfb;
+    get_spectrum_baseline(nfa, nfb, ft8_mod1.sbase);
+    for (float v : ft8_mod1.sbase) ASSERT_TRUE(std::isfinite(v));
     ft8_mod1.nfawide = std::clamp(b.nfa, 100, 4910);
     ft8_mod1.nfbwide = std::clamp(b.nfb, 100, 4910);
     g_seen.assign(25, std::vector<pass_view>(10));
