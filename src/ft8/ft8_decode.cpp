@@ -92,6 +92,20 @@ void rebuild_half_sample_earlier(const farray<float, 1, kNdd8>& save) {
   for (int i = 2; i <= kNdd8; ++i) dd8(i) = 0.5f * (save(i - 1) + save(i));
 }
 
+// msg begins with a + " " + b.
+bool begins_with_pair(std::string_view msg, std::string_view a, std::string_view b) {
+  return msg.size() >= a.size() + 1 + b.size() && msg.substr(0, a.size()) == a &&
+         msg[a.size()] == ' ' && msg.substr(a.size() + 1, b.size()) == b;
+}
+
+// msg holds " " + w + " " starting after its first character.
+bool has_word_after_first(std::string_view msg, std::string_view w) {
+  for (std::size_t p = 1; p + w.size() + 1 < msg.size(); ++p)
+    if (msg[p] == ' ' && msg.substr(p + 1, w.size()) == w && msg[p + 1 + w.size()] == ' ')
+      return true;
+  return false;
+}
+
 // Noise baseline power at f [Hz] from sbase [dB per 3.125-Hz bin]; a
 // frequency outside the search grid takes the nearest bin.
 float baseline_power(float f) {
@@ -121,11 +135,11 @@ void check_partner_message(bool search, bool leven, bool lodd) {
   }
   if (!search || m.lastrxmsg.flag != 0) return;
 
-  const std::string root = cat({m.mycall.trimmed(), " ", m.hiscall.trimmed()});
+  const std::string_view my = m.mycall.trimmed(), his = m.hiscall.trimmed();
   for (int k = 1; k <= 30; ++k) {
     const auto& rec = m.incall(k);
     if (rec.msg(1) == ' ') break;
-    if (rec.msg.view().substr(0, root.size()) == root) {
+    if (begins_with_pair(rec.msg.view(), my, his)) {
       m.lastrxmsg.dt = rec.dt;
       m.lastrxmsg.flag = 1;
       m.lastrxmsg.msg = rec.msg;
@@ -133,12 +147,11 @@ void check_partner_message(bool search, bool leven, bool lodd) {
     }
   }
   if (!leven && !lodd) return;
-  const std::string word = cat({" ", m.hiscall.trimmed(), " "});
   const auto& copy = leven ? m.evencopy : m.oddcopy;
   for (int k = 1; k <= kNmsgHistory; ++k) {
     const auto& rec = copy(k);
     if (rec.flag == 0) continue;
-    if (rec.msg.view().find(word, 1) != std::string_view::npos) {
+    if (has_word_after_first(rec.msg.view(), his)) {
       m.lastrxmsg.dt = rec.dt;
       m.lastrxmsg.flag = 1;
       m.lastrxmsg.msg = rec.msg;
