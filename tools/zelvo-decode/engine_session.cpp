@@ -38,6 +38,11 @@ long long now_ms() {
 // and every 100 ms after that: a lock file that is removed again sooner
 // than this could go unseen, and the engine would wait for ever.
 constexpr int kMinLockMs = 400;
+// An engine that was starved of processor time for longer than that can
+// still miss ".lock" and then waits for it to come back.  When it stays
+// silent this long after a hand-over, the lock file is shown again.  The
+// first line of a request comes within milliseconds of its start.
+constexpr int kHandOverRetryS = 10;
 
 }  // namespace
 
@@ -171,6 +176,24 @@ bool engine_session::decode_period(const std::vector<float>& samples, const para
   hold_lock_briefly();
   remove_file(".lock");
   std::string line;
+  // A missed hand-over can only follow an earlier period: at the first the
+  // engine starts with ".lock" already in place.
+  for (int waited = 0; periods_ > 0; waited += kHandOverRetryS) {
+    if (read_line(line, kHandOverRetryS)) {
+      pending_.insert(0, line + "\n");
+      break;
+    }
+    if (error_.rfind("no line", 0) != 0) return false;  // died or interrupted
+    if (waited + kHandOverRetryS >= timeout_s) {
+      error_ = "no line from the engine within " + std::to_string(timeout_s) + " s";
+      return false;
+    }
+    touch(".lock");
+    lock_since_ms_ = now_ms();
+    hold_lock_briefly();
+    remove_file(".lock");
+  }
+  ++periods_;
   for (;;) {
     if (!read_line(line, timeout_s)) return false;
     std::fwrite(line.data(), 1, line.size(), stdout);
@@ -205,7 +228,17 @@ int engine_session::quit(int timeout_s) {
   hold_lock_briefly();
   remove_file(".lock");
   const long long deadline = now_ms() + 1000LL * timeout_s;
+  long long reshow_at = now_ms() + 3000;
   for (;;) {
+    // An engine that missed the last ".lock" waits for it to come back;
+    // showing it again is harmless to one that did not.
+    if (now_ms() > reshow_at) {
+      touch(".lock");
+      lock_since_ms_ = now_ms();
+      hold_lock_briefly();
+      remove_file(".lock");
+      reshow_at = now_ms() + 3000;
+    }
     // Relay anything the engine still writes (its missing-block lines).
     pollfd pfd{out_fd_, POLLIN, 0};
     if (::poll(&pfd, 1, 50) > 0) {

@@ -52,6 +52,7 @@ class engine_session {
   int out_fd_ = -1;
   std::string pending_;   // bytes read after the last full line
   long long lock_since_ms_ = 0;
+  int periods_ = 0;       // periods handed over so far
 };
 
 // Set by the interrupt handler: stop waiting and clean up.
