@@ -9,7 +9,10 @@ namespace zv {
 
 namespace {
 
-int modnn(const rs_codec& rs, int x) {
+inline int modnn(const rs_codec& rs, int x) {
+  // Sums of two logs, the usual case, need at most one step.
+  if (x < rs.nn) return x;
+  if (x < 2 * rs.nn) return x - rs.nn;
   while (x >= rs.nn) {
     x -= rs.nn;
     x = (x >> rs.mm) + (x & rs.nn);
