@@ -104,6 +104,29 @@ TEST_F(ZelvoDecode, ConsecutivePeriodsAndAQuitWithStatusZero) {
   EXPECT_EQ(lines_starting(r.out, "<DecodeFinished>").size(), 3u) << r.out;
 }
 
+TEST_F(ZelvoDecode, PeriodTimeAdvancesByOnePeriodPerFile) {
+  // A QSO frequency outside the filtered band makes the engine print the
+  // period time of each request in its out-of-band line.
+  struct c {
+    const char* mode;
+    double seconds;
+    std::vector<std::string> times;
+  };
+  for (const auto& k : std::vector<c>{{"ft8", 15.0, {"235930", "235945", "000000"}},
+                                      {"ft4", 7.5, {"235930", "235937", "235945"}}}) {
+    SCOPED_TRACE(k.mode);
+    const auto a = wav("a.wav", k.seconds);
+    nfiles_ = 3;
+    const auto r = decode({"--mode", k.mode, "--utc", "235930", "--freq", "100", "--set",
+                           "lfilter=1", a.string(), a.string(), a.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> times;
+    for (const auto& l : lines_starting(r.out, ""))
+      if (l.find("nfqso is out of bandwidth") != std::string::npos) times.push_back(l.substr(0, 6));
+    EXPECT_EQ(times, k.times) << r.out;
+  }
+}
+
 TEST_F(ZelvoDecode, OutOfRangeFieldIsClampedAndUnknownModeRefused) {
   const auto file = wav("p.wav", 15.0);
   auto r = decode({"--mode", "ft8", "--set", "nfa=-5", "--set", "nqsoprogress=9", file.string()});
