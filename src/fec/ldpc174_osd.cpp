@@ -45,7 +45,6 @@ struct bits174 {
 
   bool test(int p) const { return (w[(p - 1) >> 6] >> ((p - 1) & 63)) & 1u; }
   void set(int p) { w[(p - 1) >> 6] |= std::uint64_t{1} << ((p - 1) & 63); }
-  void flip(int p) { w[(p - 1) >> 6] ^= std::uint64_t{1} << ((p - 1) & 63); }
   bits174& operator^=(const bits174& o) {
     w[0] ^= o.w[0];
     w[1] ^= o.w[1];
@@ -53,11 +52,6 @@ struct bits174 {
     return *this;
   }
   friend bits174 operator^(bits174 a, const bits174& b) { return a ^= b; }
-  friend bits174 operator|(const bits174& a, const bits174& b) {
-    bits174 r;
-    for (int i = 0; i < 3; ++i) r.w[i] = a.w[i] | b.w[i];
-    return r;
-  }
   bool intersects(const bits174& o) const {
     return ((w[0] & o.w[0]) | (w[1] & o.w[1]) | (w[2] & o.w[2])) != 0;
   }

@@ -130,6 +130,47 @@ TEST_F(Osd, RescuesFramesBeliefPropagationMisses) {
   EXPECT_EQ(wrong, 0);
 }
 
+// The hybrid decoder's ordered-statistics passes on saved belief sums
+// decode frames its belief propagation misses.
+TEST_F(Osd, HybridDecoderPasses) {
+  const unsigned seed = 4243;
+  std::printf("seed %u\n", seed);
+  test::bpsk_channel ch(seed, 2.0f);
+  const std::int8_t apmask[174] = {};
+  int tried = 0;
+  int by_osd = 0;
+  for (int f = 0; f < 200 && tried < 10; ++f) {
+    std::int8_t m77[77], cw[174], m91[91], dcw[174];
+    float llr[174];
+    ch.random_payload(m77);
+    encode174_91(m77, cw);
+    ch.send(cw, llr);
+    int maxosd = -1, ntype = 0, nh = 0;
+    float dmin = 0.0f;
+    decode174_91(llr, 91, maxosd, 2, apmask, m91, dcw, ntype, nh, dmin);
+    if (ntype != 0) continue;
+    ++tried;
+    SCOPED_TRACE(testing::Message() << "frame " << f);
+    maxosd = 3;
+    decode174_91(llr, 91, maxosd, 2, apmask, m91, dcw, ntype, nh, dmin);
+    if (ntype == 2) {
+      ++by_osd;
+      EXPECT_GT(nh, 0);
+      EXPECT_TRUE(test::same_bits(dcw, cw, 174));
+      EXPECT_TRUE(test::same_bits(m91, cw, 91));
+      float want = 0.0f;
+      for (int i = 0; i < 174; ++i)
+        if (dcw[i] != (llr[i] >= 0.0f ? 1 : 0)) want += std::fabs(llr[i]);
+      EXPECT_NEAR(dmin, want, 1e-4f * want);
+    } else {
+      EXPECT_EQ(ntype, 0);
+      EXPECT_EQ(nh, -1);
+    }
+  }
+  EXPECT_EQ(tried, 10);
+  EXPECT_GE(by_osd, 7);
+}
+
 TEST_F(Osd, MaskedBitsAreNeverFlipped) {
   const unsigned seed = 99;
   std::printf("seed %u\n", seed);
