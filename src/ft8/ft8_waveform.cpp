@@ -1,5 +1,6 @@
 #include "ft8/ft8_waveform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -80,6 +81,15 @@ void gen_ft8cwave(fspan<const int> itone, int nsym, int nsps, float f0, fspan<cf
   // in groups of 60, so that the baseband phase follows the full-rate pulse.
   const int N = (nsps == 32) ? kPulseSps : nsps;
   const float hmod = m.twopi / static_cast<float>(N);
+  // Requests the tables cannot serve (a pulse longer than the table, no
+  // symbols) give silence rather than reads outside the tables; samples
+  // asked for beyond one symbol after the frame are silent too.
+  if (nsym < 1 || N < 1 || 3 * N > 5760) {
+    for (int n = 1; n <= nwave; ++n) cwave(n) = cfloat(0.0f, 0.0f);
+    return;
+  }
+  const int nphase = std::min(nwave, (nsym + 1) * nsps);
+  for (int n = nphase + 1; n <= nwave; ++n) cwave(n) = cfloat(0.0f, 0.0f);
 
   cwave_work& w = work_for_thread();
   const std::size_t ndphi = static_cast<std::size_t>(nsym + 2) * kPulseSps;
@@ -119,9 +129,11 @@ void gen_ft8cwave(fspan<const int> itone, int nsym, int nsps, float f0, fspan<cf
 
   const float scale = 65536.0f / m.twopi;
   float phi = 0.0f;
-  for (int n = 1; n <= nwave; ++n) {
+  for (int n = 1; n <= nphase; ++n) {
     const int j = P + n - 1;
-    cwave(n) = m.ctab(static_cast<int>(phi * scale));
+    int k = static_cast<int>(phi * scale);
+    if (k < 0) k += 65536;  // only with tones or f0 below 0, which no caller sends
+    cwave(n) = m.ctab(k);
     phi = std::fmod(phi + dd[j], m.twopi);
   }
 
@@ -129,8 +141,8 @@ void gen_ft8cwave(fspan<const int> itone, int nsym, int nsps, float f0, fspan<cf
   const int k1 = nsym * nsps - nramp + 1;
   for (int i = 0; i <= nramp - 1; ++i) {
     const float c = std::cos(m.twopi * static_cast<float>(i) / static_cast<float>(2 * nramp));
-    cwave(1 + i) *= (1.0f - c) / 2.0f;
-    cwave(k1 + i) *= (1.0f + c) / 2.0f;
+    if (1 + i <= nphase) cwave(1 + i) *= (1.0f - c) / 2.0f;
+    if (k1 + i >= 1 && k1 + i <= nphase) cwave(k1 + i) *= (1.0f + c) / 2.0f;
   }
 }
 

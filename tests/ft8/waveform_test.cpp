@@ -125,6 +125,16 @@ TEST_F(Waveform, RampsAndSteadyPhaseAt200Hz) {
   }
 }
 
+TEST_F(Waveform, SamplesBeyondOneSymbolAfterTheFrameAreSilent) {
+  farray<int, 1, 79> t;
+  t.fill(2);
+  farray<cfloat, 1, 2600> c;
+  c.fill(cfloat(9.0f, 9.0f));
+  gen_ft8cwave(std::as_const(t).span(), 79, 32, 0.0f, c.span(), 2600);
+  EXPECT_NEAR(std::abs(c(2540)), 1.0f, 1e-5f);  // full amplitude after the end ramp
+  for (int n = 2561; n <= 2600; ++n) ASSERT_EQ(c(n), cfloat(0.0f, 0.0f)) << n;
+}
+
 TEST_F(Waveform, PhaseStepAt12000Hz) {
   static farray<cfloat, 1, 151680> c;
   for (int tone : {0, 3}) {
