@@ -14,6 +14,7 @@
 #include <map>
 #include <vector>
 #include <algorithm>
+#include <chrono>
 
 #include "dsp/dsp.h"
 #include "host/prog_args.h"
@@ -115,6 +116,54 @@ void BM_four2a_vs_direct(benchmark::State& state) {
     run_direct(state);
   }
 }
+
+// Both calls on the same buffer in alternating short blocks, each block
+// timed alone: machine load that comes and goes hits both sides alike,
+// and the fastest block of each side is its undisturbed cost.  Reports
+// the two costs per call and their ratio.
+void BM_four2a_interleaved(benchmark::State& state) {
+  using clock = std::chrono::steady_clock;
+  const int n = static_cast<int>(state.range(0));
+  const int iform = static_cast<int>(state.range(1));
+  check_four2a(n, iform);
+  float* a = timed_buffer(n);
+  fftwf_complex* c = reinterpret_cast<fftwf_complex*>(a);
+  fftwf_plan plan = nullptr;
+  zv::with_fftw_lock([&] {
+    plan = iform == 1 ? fftwf_plan_dft_1d(n, c, c, FFTW_FORWARD, flags())
+                      : fftwf_plan_dft_r2c_1d(n, a, c, flags());
+  });
+  std::memset(a, 0, (2 * static_cast<std::size_t>(n) + 2) * sizeof(float));
+  zv::four2a(a, n, 1, -1, iform);
+  const int per_block = std::max(1, 2000000 / (n + 100));  // about a millisecond
+  double best_cached = 1e30, best_direct = 1e30;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    for (int i = 0; i < per_block; ++i) zv::four2a(a, n, 1, -1, iform);
+    benchmark::ClobberMemory();
+    auto t1 = clock::now();
+    for (int i = 0; i < per_block; ++i) fftwf_execute(plan);
+    benchmark::ClobberMemory();
+    auto t2 = clock::now();
+    best_cached = std::min(best_cached, std::chrono::duration<double, std::nano>(t1 - t0).count() / per_block);
+    best_direct = std::min(best_direct, std::chrono::duration<double, std::nano>(t2 - t1).count() / per_block);
+  }
+  state.counters["four2a_ns"] = best_cached;
+  state.counters["direct_ns"] = best_direct;
+  state.counters["ratio"] = best_cached / best_direct;
+  zv::with_fftw_lock([&] { fftwf_destroy_plan(plan); });
+}
+
+void sizes_once(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"nfft", "iform"});
+  const int cases[][2] = {{32, complex_forward},    {512, real_to_complex},
+                          {3200, complex_forward},  {3840, real_to_complex},
+                          {9600, real_to_complex},  {180000, complex_forward},
+                          {192000, real_to_complex}};
+  for (const auto& c : cases) b->Args({c[0], c[1]});
+}
+
+BENCHMARK(BM_four2a_interleaved)->Apply(sizes_once)->MinTime(2.0);
 
 // The minimum over repetitions is the figure least disturbed by other load
 // on the machine.
