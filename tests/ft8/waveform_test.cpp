@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <string_view>
 #include <utility>
 
 #include "fec/fec.h"
@@ -55,6 +56,12 @@ TEST_F(Waveform, MessagesPackToFramedTonesThatCarryTheirBits) {
       cw(3 * j - 2) = static_cast<std::int8_t>((v >> 2) & 1);
       cw(3 * j - 1) = static_cast<std::int8_t>((v >> 1) & 1);
       cw(3 * j) = static_cast<std::int8_t>(v & 1);
+    }
+    // A plain CQ fixes the first nine data symbols: tone 0 eight times,
+    // then tone 1 (the CQ token's low bit).
+    if (std::string_view(text).substr(0, 3) == "CQ " && std::string_view(text).substr(3, 3) != "DX ") {
+      for (int pos = 8; pos <= 15; ++pos) EXPECT_EQ(itone(pos), 0) << pos;
+      EXPECT_EQ(itone(16), 1);
     }
     encode174_91(bits.data(), expect.data());
     for (int i = 1; i <= 174; ++i) ASSERT_EQ(cw(i), expect(i)) << "bit " << i;

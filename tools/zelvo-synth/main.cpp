@@ -87,6 +87,7 @@ bool write_wav(const std::string& path, const std::vector<float>& audio, std::st
   const int rc = sf_close(f);
   if (n != static_cast<sf_count_t>(pcm.size()) || rc != 0) {
     error = "cannot write " + path;
+    std::remove(path.c_str());  // no half-written period left behind
     return false;
   }
   return true;
