@@ -138,7 +138,9 @@ bool load_allcall7(const std::string& path) {
 void index_allcall7() {
   const std::string dir(trim(prog_args.share_dir));
   const std::string path = dir + "/ALLCALL7.TXT";
-  if (!ft8::load_allcall7(path)) {
+  static bool warned = false;  // main thread only
+  if (!ft8::load_allcall7(path) && !warned) {
+    warned = true;
     std::cerr << "zelvodec: cannot open or create the call-sign list " << path
               << "; decoding goes on without it" << std::endl;
   }

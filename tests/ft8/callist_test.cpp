@@ -151,6 +151,7 @@ TEST_F(CallList, UnopenableListLeavesItEmptyAndDecodingGoesOn) {
   prog_args.share_dir = (dir_ / "no" / "such" / "dir").string() + "   ";
   testing::internal::CaptureStderr();
   index_allcall7();
+  index_allcall7();  // said once only
   const std::string err = testing::internal::GetCapturedStderr();
   prog_args.share_dir = saved;
   EXPECT_EQ(ft8_mod1.ncalls, 0);
