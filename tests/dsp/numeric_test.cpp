@@ -166,7 +166,14 @@ TEST(SmallHelpers, DbSmoothingPeakAndPulse) {
   double area = 0;
   for (int i = -4000; i <= 4000; ++i) area += gfsk_pulse(1.0f, i / 1000.0f) / 1000.0;
   EXPECT_NEAR(area, 1.0, 1e-4);
-  EXPECT_NEAR(gfsk_pulse(1.0f, 0.0f), std::erf(5.3364463f * 0.5f), 1e-6f);
+  // The pulse constant is pi * sqrt(2 / ln 2) per unit of bt.
+  const double c = M_PI * std::sqrt(2.0 / std::log(2.0));
+  for (float bt : {0.5f, 1.0f, 2.0f}) {
+    for (float t : {0.0f, 0.4f, 1.1f}) {
+      const double want = 0.5 * (std::erf(c * bt * (t + 0.5)) - std::erf(c * bt * (t - 0.5)));
+      EXPECT_NEAR(gfsk_pulse(bt, t), want, 2e-6) << bt << " " << t;
+    }
+  }
 
   const float src[3] = {1, 2, 3};
   float dst[3] = {0, 0, 9};
