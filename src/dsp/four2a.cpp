@@ -25,7 +25,7 @@ namespace zv {
 namespace {
 
 constexpr int kMaxPlans = 2100;   // entries 1..2099 are usable
-constexpr int kSlots = 4096;      // hash slots, a power of two above 2 * 2100
+constexpr int kSlots = 4096;      // hash slots: a power of two, about twice the entries
 
 struct plan_entry {
   int nn;       // transform length
