@@ -18,7 +18,7 @@ void cwfilter();
 
 // Baseline spectrum of dd8 in dB per 3.125 Hz bin over the band
 // nfa..nfb [Hz], into sbase(1..1920).
-void get_spectrum_baseline(int nfa, int nfb, farray<float, 1, 1920>& sbase);
+void get_spectrum_baseline(int& nfa, int& nfb, farray<float, 1, 1920>& sbase);
 
 // Rebuilds the a-priori bit patterns when the identity changed since the
 // last call; numthreads is the section count of this request.

@@ -108,9 +108,8 @@ void subtractft8(const farray<int, 1, 79>& itone, float f0, float xdt, float snr
 namespace ft8 {
 
 // Confines a decode band to 100..4910 Hz, keeping widths below 100 Hz.
-// get_spectrum_baseline (ft8.h) takes its band by value and applies this
-// rule to its own copies only: a caller that decodes with the confined
-// band confines its own copies with this routine as well.
+// get_spectrum_baseline (ft8.h) applies it to the caller's band edges,
+// which the dispatcher then decodes with.
 void confine_band(int& nfa, int& nfb);
 
 // Converts the summed power spectrum s(1..1920) to dB over the bins of

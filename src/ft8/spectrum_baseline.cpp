@@ -110,7 +110,7 @@ void baseline(farray<float, 1, 1920>& s, int nfa, int nfb, farray<float, 1, 1920
 
 }  // namespace ft8
 
-void get_spectrum_baseline(int nfa, int nfb, farray<float, 1, 1920>& sbase) {
+void get_spectrum_baseline(int& nfa, int& nfb, farray<float, 1, 1920>& sbase) {
   std::call_once(baseline_state.built, build_window, std::ref(baseline_state.window));
   const farray<float, 1, 3840>& window = baseline_state.window;
 

@@ -101,14 +101,19 @@ TEST(SpectrumBaseline, WhiteNoisePeriodGivesAFlatBaseline) {
   std::normal_distribution<float> g(0.0f, 1.0f);
   for (float& v : ft8_mod1.dd8) v = g(rng);
   farray<float, 1, 1920> sbase;
-  get_spectrum_baseline(50, 5500, sbase);  // confined to 100..4910
+  int nfa = 50, nfb = 5500;
+  get_spectrum_baseline(nfa, nfb, sbase);
+  EXPECT_EQ(nfa, 100);  // the caller decodes with the confined band
+  EXPECT_EQ(nfb, 4910);
   EXPECT_EQ(sbase(31), 0.0f);
   EXPECT_EQ(sbase(1572), 0.0f);
   const float mid = sbase(800);
   for (int i = 40; i <= 1560; i += 40) EXPECT_NEAR(sbase(i), mid, 1.0f) << i;
   // Silence in the band is measured without trouble as well.
   ft8_mod1.dd8.fill(0.0f);
-  get_spectrum_baseline(200, 3000, sbase);
+  nfa = 200;
+  nfb = 3000;
+  get_spectrum_baseline(nfa, nfb, sbase);
 }
 
 }  // namespace

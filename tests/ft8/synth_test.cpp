@@ -105,7 +105,8 @@ TEST(Synth, SearchFindsAndDemodulatesTheSignal) {
   m.nfawide = 200;
   m.nfbwide = 3000;
   m.lagcc = false;
-  get_spectrum_baseline(m.nfawide, m.nfbwide, m.sbase);
+  int nfa = m.nfawide, nfb = m.nfbwide;
+  get_spectrum_baseline(nfa, nfb, m.sbase);
 
   ft8_candidates cand;
   int ncand = 0;
