@@ -109,8 +109,17 @@ void fano232(const std::int8_t* symbol, int nbits, const fano_mettab& mettab, in
              int maxcycles, std::uint8_t* dat, int& ncycles, int& metric, int& ierr) {
   constexpr int kMaxNodes = 104;
   if (nbits > kMaxNodes - 1) nbits = kMaxNodes - 1;
+  if (nbits < 1) {
+    // No branch to decode and no byte to write.
+    ncycles = 0;
+    metric = 0;
+    ierr = -1;
+    return;
+  }
   int metrics[kMaxNodes][4];
-  std::uint32_t nstate[kMaxNodes];
+  // Nodes the search never reaches (a cycle limit that runs out early)
+  // give zero data bytes rather than whatever the stack held.
+  std::uint32_t nstate[kMaxNodes] = {};
   int gamma[kMaxNodes];
   int tm[kMaxNodes][2];
   int ii[kMaxNodes];

@@ -152,7 +152,8 @@ inline constexpr int jt9_ndelta = 170;
 
 // Sequential decoding of nbits (<= 103, tail of 31 zeros included) from
 // symbol[0..2*nbits-1]; dat(1..(nbits+7)/8) the decoded bytes.  ierr = -1
-// when the nbits*maxcycles cycle limit ran out.
+// when the nbits*maxcycles cycle limit ran out (bytes of nodes the search
+// never reached are then 0).  nbits < 1: ierr = -1, dat not written.
 void fano232(const std::int8_t* symbol, int nbits, const fano_mettab& mettab, int ndelta,
              int maxcycles, std::uint8_t* dat, int& ncycles, int& metric, int& ierr);
 // softsym[0..205] deinterleaved soft symbols.  msg blank unless decoded;

@@ -115,6 +115,32 @@ TEST(Fano232, CleanFrameMovesForwardEveryCycle) {
   EXPECT_EQ(ierr, -1);
 }
 
+// A search given no cycles reaches no node: the bytes come back 0, not
+// leftovers of the stack, and the result is a failure.
+TEST(Fano232, NoCyclesOrNoBits) {
+  std::mt19937 rng(11u);
+  int dgen[12];
+  for (int& w : dgen) w = static_cast<int>(rng() % 64u);
+  std::int8_t soft[206];
+  soft_frame(dgen, 100.0f, 0.0f, rng, soft);
+  for (int maxcycles : {0, -5}) {
+    SCOPED_TRACE(testing::Message() << "maxcycles " << maxcycles);
+    std::uint8_t dat[13];
+    std::fill(dat, dat + 13, 0xa5);
+    int ncycles = -1, metric = -1, ierr = 0;
+    fano232(soft, 103, jt9_mettab(), jt9_ndelta, maxcycles, dat, ncycles, metric, ierr);
+    EXPECT_EQ(ierr, -1);
+    EXPECT_EQ(metric, 0);
+    for (int j = 0; j < 13; ++j) EXPECT_EQ(dat[j], 0) << "byte " << j + 1;
+  }
+  // No bit to decode: nothing is written.
+  std::uint8_t dat[1] = {0xa5};
+  int ncycles = -1, metric = -1, ierr = 0;
+  fano232(soft, 0, jt9_mettab(), jt9_ndelta, 10, dat, ncycles, metric, ierr);
+  EXPECT_EQ(ierr, -1);
+  EXPECT_EQ(dat[0], 0xa5);
+}
+
 TEST(Fano232, ModeratelyNoisyFramesDecode) {
   const unsigned seed = 2718;
   std::printf("seed %u\n", seed);
