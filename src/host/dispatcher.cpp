@@ -304,12 +304,6 @@ void finish_request(const params_t& params) {
   wait_for_lock();
 }
 
-void refuse_request() {
-  multimode_state.ncandall = 0;
-  put_line(finished_line(ft8_mod1.avexdt, 0));
-  wait_for_lock();
-}
-
 void multimode_decoder(const params_t& params) {
   const params_t& p = params;
   auto& st = multimode_state;

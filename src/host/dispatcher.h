@@ -46,9 +46,4 @@ void multimode_decoder(const params_t& params);
 // offset reset, and a short wait for the front end's ".lock".
 void finish_request(const params_t& params);
 
-// Ends a request whose record was refused: nothing is decoded, but the
-// front end still gets its "<DecodeFinished>" line (no candidates) and
-// the short wait for ".lock".
-void refuse_request();
-
 }  // namespace zv

@@ -94,14 +94,11 @@ int jt9a() {
     std::memcpy(&params, block + shm::kParamsOffset, sizeof params);
     std::fflush(stdout);
 
-    if (check_request(params)) {
-      jt65_mod6.nnmode = params.nmode;
-      copy_request_audio(params, reinterpret_cast<const std::int32_t*>(block + shm::kIaudioOffset),
-                         reinterpret_cast<const float*>(block + shm::kRaudioOffset));
-      multimode_decoder(params);
-    } else {
-      refuse_request();
-    }
+    check_request(params);
+    jt65_mod6.nnmode = params.nmode;
+    copy_request_audio(params, reinterpret_cast<const std::int32_t*>(block + shm::kIaudioOffset),
+                       reinterpret_cast<const float*>(block + shm::kRaudioOffset));
+    multimode_decoder(params);
 
     while (!file_exists(lock)) sleep_msec(100);
   }

@@ -22,10 +22,6 @@ void clamp_field(std::string_view name, std::int32_t& v, field_range r) {
 
 }  // namespace
 
-bool known_mode(int nmode) {
-  return nmode == 4 || nmode == 8 || nmode == 9 || nmode == 10 || nmode == 65 || nmode == 74;
-}
-
 field_range nfa_range() { return {0, 4900}; }
 
 field_range nfb_range(int nfa) {
@@ -58,12 +54,7 @@ field_range nsamp8_range(int nmode) {
   return {0, nmode == 74 ? 618624 / 8 : 624000 / 8};
 }
 
-bool check_request(params_t& p) {
-  if (!known_mode(p.nmode)) {
-    std::cerr << " request field nmode = " << p.nmode
-              << " is not a decode mode (4, 8, 9, 10, 65, 74); request refused" << std::endl;
-    return false;
-  }
+void check_request(params_t& p) {
   clamp_field("nfa", p.nfa, nfa_range());
   clamp_field("nfb", p.nfb, nfb_range(p.nfa));
   clamp_field("nfqso", p.nfqso, {0, kNyquistBandTop});
@@ -85,7 +76,6 @@ bool check_request(params_t& p) {
   // Effort and multiplier scale step and trial budgets quadratically.
   clamp_field("njt10effort", p.njt10effort, {0, 10});
   clamp_field("njt65mult", p.njt65mult, {0, 10});
-  return true;
 }
 
 }  // namespace zv

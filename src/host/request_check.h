@@ -2,9 +2,11 @@
 //
 // The decoders index buffers and tables, size loops and split the band
 // with record fields; a field outside the range they work in is clamped
-// into it here, and a record whose mode is unknown is refused.  Each
-// change or refusal writes one line on standard error naming the field
-// and its value.  Records inside the ranges are left untouched.
+// into it here.  Each change writes one line on standard error naming the
+// field and its value.  Records inside the ranges are left untouched.
+// A mode other than 4, 8, 9, 10, 65 and 74 is not refused: it takes the
+// ranges of the one-minute modes and goes through the request as usual,
+// decoding nothing.
 //
 // Main thread only.
 #pragma once
@@ -18,8 +20,7 @@ struct field_range {
   int lo, hi;
 };
 
-// The range of each checked field for the record's mode (the mode must
-// be known).  nfb's lower end depends on nfa: the band must hold three
+// The range of each checked field for the record's mode.  nfb's lower end depends on nfa: the band must hold three
 // 23.4-Hz bins of the noise measurement.
 field_range nfa_range();
 field_range nfb_range(int nfa);
@@ -27,11 +28,7 @@ field_range nsnrblock_range(int nmode);
 field_range nhalfsym_range(int nmode);
 field_range nsamp8_range(int nmode);
 
-// True for the decode modes 4, 8, 9, 10, 65 and 74.
-bool known_mode(int nmode);
-
-// Clamps the checked fields of p into their ranges.  False (p unchanged)
-// when the mode is unknown: the request must not be decoded.
-bool check_request(params_t& p);
+// Clamps the checked fields of p into their ranges.
+void check_request(params_t& p);
 
 }  // namespace zv

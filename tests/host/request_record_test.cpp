@@ -132,14 +132,16 @@ params_t valid_record(int nmode) {
 }
 
 TEST(RequestCheck, ValidRecordsPassUntouched) {
-  for (int mode : {4, 8, 9, 10, 65, 74}) {
+  // A mode the engine does not decode is not refused: the request still
+  // runs (and decodes nothing), so its record is checked like a JT one.
+  for (int mode : {4, 8, 9, 10, 65, 74, 0, 7, 66, -8}) {
     params_t p = valid_record(mode);
     p.ndelay = -3;        // on time
     p.nzerosec = 15;      // whole FT8 period
     p.nft8threads = 30;   // one section
     const params_t before = p;
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(check_request(p));
+    check_request(p);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0) << mode;
   }
@@ -165,6 +167,7 @@ TEST(RequestCheck, OutOfRangeFieldsAreClampedAndNamed) {
       {"nqsoprogress", 6, 8, 5},  {"nqsoprogress", -1, 4, 0},
       {"ntrials", 9, 65, 8},      {"njt10effort", 100, 10, 10},
       {"njt65mult", 1000, 65, 10},
+      {"nsnrblock", 500, 7, 180},  {"nhalfsym", 185, 0, 179},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(std::string(k.field) + " = " + std::to_string(k.value));
@@ -174,7 +177,7 @@ TEST(RequestCheck, OutOfRangeFieldsAreClampedAndNamed) {
     auto* at = reinterpret_cast<unsigned char*>(&p) + f->offset;
     std::memcpy(at, &k.value, 4);
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(check_request(p));
+    check_request(p);
     const std::string err = testing::internal::GetCapturedStderr();
     int got;
     std::memcpy(&got, at, 4);
@@ -182,16 +185,6 @@ TEST(RequestCheck, OutOfRangeFieldsAreClampedAndNamed) {
     EXPECT_NE(err.find(std::string(k.field) + " = " + std::to_string(k.value)), std::string::npos)
         << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), k.nlines) << err;
-  }
-}
-
-TEST(RequestCheck, UnknownModeIsRefused) {
-  for (int mode : {0, 7, 66, -8}) {
-    params_t p = valid_record(mode);
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(check_request(p));
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("nmode = " + std::to_string(mode)), std::string::npos) << err;
   }
 }
 

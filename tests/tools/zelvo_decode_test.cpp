@@ -127,7 +127,7 @@ TEST_F(ZelvoDecode, PeriodTimeAdvancesByOnePeriodPerFile) {
   }
 }
 
-TEST_F(ZelvoDecode, OutOfRangeFieldIsClampedAndUnknownModeRefused) {
+TEST_F(ZelvoDecode, OutOfRangeFieldIsClampedAndUnknownModeDecodesNothing) {
   const auto file = wav("p.wav", 15.0);
   auto r = decode({"--mode", "ft8", "--set", "nfa=-5", "--set", "nqsoprogress=9", file.string()});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -135,15 +135,15 @@ TEST_F(ZelvoDecode, OutOfRangeFieldIsClampedAndUnknownModeRefused) {
   EXPECT_NE(r.err.find("request field nqsoprogress = 9"), std::string::npos) << r.err;
   EXPECT_EQ(lines_starting(r.out, "<DecodeFinished>").size(), 1u) << r.out;
 
-  // Every refused request still ends with its finished line, without
-  // candidates, and the engine goes on to the next period.
+  // A mode the engine does not know runs through the request like a
+  // one-minute mode with nothing to decode: both status lines, no
+  // candidates, nothing on standard error, and the next period follows.
   const auto ok1 = wav("ok1.wav", 15.0), ok2 = wav("ok2.wav", 15.0);
   nfiles_ = 3;
   r = decode({"--mode", "ft8", "--set", "nmode=7", ok1.string(), file.string(), ok2.string()});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
-  EXPECT_NE(r.err.find("nmode = 7"), std::string::npos) << r.err;
-  EXPECT_TRUE(lines_starting(r.out, "<StartingDecoder>").empty()) << r.out;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(lines_starting(r.out, "<StartingDecoder>").size(), 3u) << r.out;
   const auto done = lines_starting(r.out, "<DecodeFinished>");
   ASSERT_EQ(done.size(), 3u) << r.out;
   for (const auto& l : done) EXPECT_EQ(l.substr(l.size() - 12), "<ncand>    0") << l;
