@@ -260,31 +260,31 @@ void jt_branch(const params_t& p, multimode_state_t& st) {
                   p.lhint != 0, p.lhintoff != 0, p.nlasttx, s.mycall, s.hiscall, st.hisgrid,
                   p.ntxmode);
   };
-  const bool dual = p.nmode == 74;
+  const jt_section_pair sections = jt_sections(p.nmode, p.ntxmode, p.lagain != 0, st.nagainjt9);
+  auto run = [&](jt_decoder d) {
+    if (d == jt_decoder::jt65) run_jt65();
+    if (d == jt_decoder::jt9) run_jt9();
+  };
   omp_set_dynamic(1);
 #pragma omp parallel sections num_threads(2)
   {
 #pragma omp section
-    {
-      if (p.nmode == 65 || (dual && p.ntxmode == 65))
-        run_jt65();
-      else if (dual && p.ntxmode == 9)
-        run_jt9();
-    }
+    run(sections.first);
 #pragma omp section
-    {
-      if (dual && p.ntxmode == 65) {
-        if (!p.lagain) run_jt9();
-      } else if (dual && p.ntxmode == 9) {
-        if (st.nagainjt9 == 0) run_jt65();
-      } else if (dual) {
-        run_jt9();
-      }
-    }
+    run(sections.second);
   }
 }
 
 }  // namespace
+
+jt_section_pair jt_sections(int nmode, int ntxmode, bool lagain, int nagainjt9) {
+  using enum jt_decoder;
+  if (nmode == 65) return {jt65, none};
+  if (nmode != 74) return {none, none};
+  if (ntxmode == 65) return {jt65, lagain ? none : jt9};
+  if (ntxmode == 9) return {jt9, nagainjt9 != 0 ? none : jt65};
+  return {none, jt9};
+}
 
 namespace {
 // Gives the front end up to about a second to re-create ".lock".

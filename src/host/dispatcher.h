@@ -39,6 +39,15 @@ struct multimode_state_t {
 };
 extern multimode_state_t multimode_state;
 
+// Which decoder each of the two JT sections runs (modes other than 4, 8,
+// 9 and 10).  A decode-again in mode 74 repeats only the decoder of the
+// transmit mode; nagainjt9 is the dual JT9 decoder's decode-again flag.
+enum class jt_decoder { none, jt65, jt9 };
+struct jt_section_pair {
+  jt_decoder first, second;
+};
+jt_section_pair jt_sections(int nmode, int ntxmode, bool lagain, int nagainjt9);
+
 // Decodes one request; `params` is the host's copy of the record.
 void multimode_decoder(const params_t& params);
 

@@ -173,5 +173,32 @@ TEST_F(Dispatcher, ToneTablesFollowThePartnersCall) {
   EXPECT_EQ(ft8_mod1.mycalllen1, 6);
 }
 
+TEST(JtSections, DecoderOfEachSection) {
+  // nagainjt9 is set on a decode-again with transmit mode 9 unless the
+  // request decodes only around the QSO frequency.
+  using enum jt_decoder;
+  struct c {
+    int nmode, ntxmode;
+    bool lagain;
+    int nagainjt9;
+    jt_decoder first, second;
+  };
+  const std::vector<c> cases = {
+      {65, 65, false, 0, jt65, none}, {65, 9, true, 1, jt65, none},
+      {74, 65, false, 0, jt65, jt9},  {74, 65, true, 0, jt65, none},  // again: transmit mode only
+      {74, 9, false, 0, jt9, jt65},   {74, 9, true, 1, jt9, none},
+      {74, 9, true, 0, jt9, jt65},    // again with lqsoonly: both
+      {74, 0, false, 0, none, jt9},   {74, 10, true, 0, none, jt9},
+      {7, 65, false, 0, none, none},  {-1, 9, true, 1, none, none},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.nmode) + "/" + std::to_string(k.ntxmode) + " again " +
+                 std::to_string(k.lagain) + " nagainjt9 " + std::to_string(k.nagainjt9));
+    const jt_section_pair got = jt_sections(k.nmode, k.ntxmode, k.lagain, k.nagainjt9);
+    EXPECT_EQ(got.first, k.first);
+    EXPECT_EQ(got.second, k.second);
+  }
+}
+
 }  // namespace
 }  // namespace zv
