@@ -147,12 +147,14 @@ namespace {
 // Records the message in the period's history unless it repeats one
 // already there; both under update_arrays, so that a message decoded by
 // two sections at once is recorded (and reported) once.  Returns false
-// for a duplicate.
+// for a duplicate.  A recorded message with a `sender` makes it the
+// call's current sender `call2`, which the call-and-time record takes.
 bool record_message(const call_context& ctx, const decode_result& d, const fstr<37>& msg37,
-                    bool lhidemsg, bool with_call, const fstr<12>& call2) {
+                    bool lhidemsg, bool with_call, const fstr<12>* sender, fstr<12>& call2) {
   auto& m = ft8_mod1;
   std::lock_guard<std::mutex> lock(m.locks.update_arrays);
   if (is_duplicate(msg37, d.f1, d.nsnr, ctx.ldupsnr, ctx.numthreads)) return false;
+  if (sender != nullptr) call2 = *sender;
   // Beyond 200 messages in one period the message is still reported, but
   // no longer recorded.
   if (m.ndecodes < kMaxDecodes) {
@@ -217,10 +219,13 @@ void add_to_period_list(const call_context& ctx, const decode_result& d, const f
 
 void report_decode(const call_context& ctx, const decode_result& d, call_lists& lists) {
   const bool lhidemsg = hide_message(d);
-  // The sender is taken from the first message of the decode; a free-text
-  // decode names none and enters no call-and-time record.
+  // The sender is taken from the first message of the decode once it is
+  // recorded; the second message of a split decode, or a first message
+  // that repeats an earlier decode, leaves the sender as it was.  A
+  // free-text decode names none and enters no call-and-time record.
   const bool with_call = !d.lfreetext;
-  if (with_call && !fstr<6>(d.msg37.sub(1, 6)).is_blank()) extract_call(d.msg37, lists.call2);
+  fstr<12> sender;
+  if (with_call) extract_call(d.msg37, sender);
 
   const auto& m = ft8_mod1;
   for (int part = 1; part <= 2; ++part) {
@@ -230,7 +235,8 @@ void report_decode(const call_context& ctx, const decode_result& d, call_lists& 
       if (part == 2) break;
       continue;
     }
-    if (!record_message(ctx, d, msg37, lhidemsg, with_call, lists.call2)) continue;
+    const fstr<12>* fresh = (part == 1 && with_call) ? &sender : nullptr;
+    if (!record_message(ctx, d, msg37, lhidemsg, with_call, fresh, lists.call2)) continue;
 
     if (!lhidemsg) report(ctx, d, msg37, quality_flag(d, ctx.nfqso));
 

@@ -209,6 +209,30 @@ TEST_F(Report, SplitDecodeGivesTwoRecordsWithTheFirstSender) {
   EXPECT_EQ(ft8_mod1.calldteven(2).call, "K1ABC");
 }
 
+// The call-and-time records take the sender of the last recorded first
+// message: a split decode whose first message repeats an earlier decode
+// keeps the sender before it, and free text neither names a sender nor
+// enters a record.
+TEST_F(Report, SenderOfTheCallAndTimeRecords) {
+  ft8::report_decode(ctx, msg("W9XYZ K1ABC RR73", 1000), lists);
+  ft8::report_decode(ctx, msg("CQ G4ABC IO91", 1200), lists);
+  decode_result ft = msg("TNX BOB 73 GL", 1300, -10, 0, 0);
+  ft.lfreetext = true;
+  ft8::report_decode(ctx, ft, lists);
+  decode_result d = msg("W9XYZ K1ABC RR73", 1010);  // a repeat of the first decode
+  d.msg37_2 = "G4XYZ K1ABC -12";
+  d.nsplit = 1;
+  ft8::report_decode(ctx, d, lists);
+
+  ASSERT_EQ(obj.lines.size(), 4u);
+  EXPECT_EQ(obj.lines[3].text, "G4XYZ K1ABC -12");
+  EXPECT_EQ(ft8_mod1.ndecodes, 4);
+  EXPECT_EQ(ft8_mod1.calldteven(1).call, "G4ABC");
+  EXPECT_EQ(ft8_mod1.calldteven(2).call, "G4ABC");
+  EXPECT_EQ(ft8_mod1.calldteven(3).call, "K1ABC");
+  EXPECT_TRUE(ft8_mod1.calldteven(4).call.is_blank());
+}
+
 TEST_F(Report, PeriodListsFollowTheParity) {
   ft8::report_decode(ctx, msg("CQ W9XYZ EN37", 1000), lists);
   ft8::report_decode(ctx, msg("K1ABC W9XYZ -12", 1100), lists);   // to me: not listed
