@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -67,6 +69,13 @@ TEST(StatusLines, WorkedExamples) {
   EXPECT_EQ(finished_line(-1.5f, 123456), "<DecodeFinished><avexdt> -1.50<ncand>*****");
   EXPECT_EQ(out_of_band_line(123045), "123045  nfqso is out of bandwidth                d");
   EXPECT_EQ(out_of_band_line(9), "000009  nfqso is out of bandwidth                d");
+  // A silent band gives a ratio that is not a number, too narrow a band
+  // an infinite one: the line keeps its columns either way.
+  EXPECT_EQ(starting_line(0.0f, std::nanf("")), "<StartingDecoder><snoise>  0.0<ssnr>  NaN");
+  EXPECT_EQ(starting_line(std::numeric_limits<float>::infinity(), 0.0f),
+            "<StartingDecoder><snoise>*****<ssnr>  0.0");
+  EXPECT_EQ(starting_line(0.0f, -std::numeric_limits<float>::infinity()),
+            "<StartingDecoder><snoise>  0.0<ssnr>*****");
   EXPECT_EQ(starting_line(0.0f, 0.0f).size(), 41u);
   EXPECT_EQ(finished_line(0.0f, 0).size(), 42u);
 }
