@@ -160,6 +160,14 @@ void check_partner_message(bool search, bool leven, bool lodd) {
   }
 }
 
+void pass_settings(int ipass, int npass, bool lswl, bool llowsync, float& syncmin,
+                   int& lsubtract) {
+  syncmin = (llowsync || lswl) ? ((ipass % 3 == 1) ? kSyncminLow1 : kSyncminLow) : kSyncmin;
+  // On the last pass nothing follows that could gain from a subtraction,
+  // except in listening mode.
+  lsubtract = (ipass == npass && !lswl) ? 0 : 1;
+}
+
 // Lag window around the average time offset of recent decodes.
 void dt_window(bool lswl, float avexdt, int& jzb, int& jzt) {
   if (!std::isfinite(avexdt)) avexdt = 0.0f;
@@ -227,11 +235,10 @@ void ft8_decoder::decode(ft8_callback cb, int nqsoprogress, int nfqso, int ndept
 
   for (int ipass = 1; ipass <= npass; ++ipass) {
     int newdat = 1;
-    int lsubtract = 1;
     int nfreqsub = 0;
     float syncmin = kSyncmin;
-    if (llowsync || lswl) syncmin = (ipass % 3 == 1) ? kSyncminLow1 : kSyncminLow;
-    if (ipass == npass && !lswl) lsubtract = 0;  // nothing follows to gain from it
+    int lsubtract = 1;
+    pass_settings(ipass, npass, lswl, llowsync, syncmin, lsubtract);
 
     if (ipass == 4) {
       if (st.barrier.arrive_and_wait(numthreads)) {

@@ -47,6 +47,29 @@ TEST(DtWindow, AroundTheAverageOffset) {
   }
 }
 
+TEST(PassSettings, ThresholdAndSubtractionPerPass) {
+  // (lswl, llowsync) -> syncmin on passes 1..9 of 9, lsubtract on the last.
+  struct {
+    bool lswl, llowsync;
+    float first, other;  // syncmin on passes 1, 4, 7 and on the rest
+    int last;
+  } const cases[] = {{false, false, 1.5f, 1.5f, 0},
+                     {false, true, 1.225f, 1.1f, 0},
+                     {true, false, 1.225f, 1.1f, 1},
+                     {true, true, 1.225f, 1.1f, 1}};
+  for (const auto& c : cases) {
+    for (int ipass = 1; ipass <= 9; ++ipass) {
+      float syncmin = 0.0f;
+      int lsubtract = -1;
+      ft8::pass_settings(ipass, 9, c.lswl, c.llowsync, syncmin, lsubtract);
+      SCOPED_TRACE(testing::Message() << "swl " << c.lswl << " lowsync " << c.llowsync
+                                      << " pass " << ipass);
+      EXPECT_EQ(syncmin, ipass % 3 == 1 ? c.first : c.other);
+      EXPECT_EQ(lsubtract, ipass == 9 ? c.last : 1);
+    }
+  }
+}
+
 // Shared-state fixture for the partner message.
 void set_partner(const char* mycall, const char* hiscall, int flag, const char* lastmsg,
                  const char* lasthcall) {
@@ -250,6 +273,58 @@ void fake_ft8b(int& newdat, int&, int&, int&, int&, int& lsubtract, int&, farray
   }
 }
 
+// What the candidate decoder receives for the +5-s marker candidate of
+// pass 1: every argument that the driver sets, as the driver set it.
+struct wiring_view {
+  bool seen = false;
+  int newdat, nqsoprogress, nfqso, nftx, nqsotol, lsubtract, nfreqsub;
+  float cq1, myc1;
+  bool lqsoonly;
+  int iaptype;
+  float f1, xdt;
+  bool lqsodone;
+  bool msg_blank;
+  bool lswl, lhintoff;
+  int nthr, nfreetext, ipass;
+  bool lft8sens;
+  int nsecond;
+  bool lcandq;
+  int ncqsig, nmycsig, npass, nspecial;
+  bool lhidehash, lft8s, leven, lodd, lsd;
+  int i3, n3, ndepth, nmsgsrcvd;
+  bool lhisbusy, lbraces, lqsoband, llowsync, llowcand, ldd8changed;
+  float cqsig1, mycsig1, qsosig;
+  bool hisshort, myshort, nogrid;
+  int nfsp1, n10sp1;
+  bool lcarrier;
+  float xbase;
+};
+wiring_view g_wiring;
+
+void wiring_ft8b(int& newdat, int& nqsoprogress, int& nfqso, int& nftx, int& nqsotol,
+                 int& lsubtract, int& nfreqsub, farray<float, 1, 200>&, ft8_cqdecs& cqdecs,
+                 ft8_mycdecs& mycdecs, bool& lqsoonly, int& iaptype, float& f1, float& xdt,
+                 int& nbadcrc, bool& lqsodone, fstr<37>& msg37, fstr<37>&, float&, bool& lswl,
+                 bool& lhintoff, int& nthr, int& nfreetext, int& ipass, bool& lft8sens,
+                 int& nsecond, bool& lcandq, int& ncqsig, int& nmycsig, int& npass,
+                 int& nspecial, bool& lhidehash, bool& lft8s, bool& leven, bool& lodd, bool& lsd,
+                 int& i3, int& n3, int& ndepth, int& nmsgsrcvd, farray<fstr<37>, 1, 180>&,
+                 bool& lhisbusy, bool& lbraces, bool& lqsoband, bool& llowsync, bool& llowcand,
+                 bool& ldd8changed, farray<ft8::stored_signal, 1, 20>& tmpcqsig,
+                 farray<ft8::stored_signal, 1, 5>& tmpmycsig, ft8::stored_signal& tmpqsosig,
+                 bool& hisshort, bool& myshort, bool& nogrid, farray<int, 1, 12>& nfsp,
+                 farray<int, 1, 12>&, farray<int, 1, 12>& n10sp, bool& lcarrier, float& xbase) {
+  nbadcrc = 1;
+  if (g_wiring.seen || ipass != 1 || xdt < 4.9f) return;
+  wiring_view& w = g_wiring;
+  w = {true, newdat, nqsoprogress, nfqso, nftx, nqsotol, lsubtract, nfreqsub, cqdecs(1, 1),
+       mycdecs(1, 1), lqsoonly, iaptype, f1, xdt, lqsodone, msg37.is_blank(), lswl, lhintoff,
+       nthr, nfreetext, ipass, lft8sens, nsecond, lcandq, ncqsig, nmycsig, npass, nspecial,
+       lhidehash, lft8s, leven, lodd, lsd, i3, n3, ndepth, nmsgsrcvd, lhisbusy, lbraces,
+       lqsoband, llowsync, llowcand, ldd8changed, tmpcqsig(1).freq, tmpmycsig(1).freq,
+       tmpqsosig.freq, hisshort, myshort, nogrid, nfsp(1), n10sp(1), lcarrier, xbase};
+}
+
 class Driver : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -317,6 +392,81 @@ TEST_F(Driver, SubtractionOnTheLastPassOnlyInSwlMode) {
     EXPECT_EQ(g_seen[1][1].lsubtract, 1);
     EXPECT_EQ(g_seen[1][2].lsubtract, c.last) << c.lswl << c.llowsync;
   }
+}
+
+TEST_F(Driver, CandidateDecoderGetsTheCallsArguments) {
+  prepare_period(11, 2, 200, 3000);
+  auto& m = ft8_mod1;
+  m.mycall = "K1";
+  m.hiscall = "W9XYZ";
+  m.hisgrid4 = "";
+  g_wiring = {};
+  ft8::ft8b_override = &wiring_ft8b;
+  counting_decoder obj;
+  obj.decode(&count_line, 3, 1500, 2, 1234, 200, 3000, 100, 0, 15, 17, false, false, true, 1, 1,
+             true, true, true, false, true);
+  m.mycall = "K1ABC";
+  m.hiscall = "";
+  const wiring_view& w = g_wiring;
+  ASSERT_TRUE(w.seen);
+  // Per pass.
+  EXPECT_EQ(w.newdat, 1);
+  EXPECT_EQ(w.lsubtract, 1);
+  EXPECT_EQ(w.nfreqsub, 0);
+  EXPECT_EQ(w.ipass, 1);
+  EXPECT_EQ(w.npass, 2);
+  // Request values handed on unchanged.
+  EXPECT_EQ(w.nqsoprogress, 3);
+  EXPECT_EQ(w.nfqso, 1500);
+  EXPECT_EQ(w.nftx, 1234);
+  EXPECT_EQ(w.nqsotol, 17);
+  EXPECT_EQ(w.ndepth, 2);
+  EXPECT_EQ(w.nthr, 1);
+  EXPECT_TRUE(w.lqsoonly);
+  EXPECT_FALSE(w.lswl);
+  EXPECT_TRUE(w.lhintoff);
+  EXPECT_TRUE(w.lft8sens);
+  EXPECT_TRUE(w.lhidehash);
+  EXPECT_TRUE(w.llowsync);
+  // Per call: parity of second 15, the QSO band, short calls, no grid,
+  // empty lists and stores, one carrier removal allowed.
+  EXPECT_FALSE(w.leven);
+  EXPECT_TRUE(w.lodd);
+  EXPECT_TRUE(w.lqsoband);
+  EXPECT_FALSE(w.hisshort);
+  EXPECT_TRUE(w.myshort);
+  EXPECT_TRUE(w.nogrid);
+  EXPECT_FALSE(w.lqsodone);
+  EXPECT_FALSE(w.lhisbusy);
+  EXPECT_FALSE(w.ldd8changed);
+  EXPECT_TRUE(w.lcarrier);
+  EXPECT_EQ(w.nmsgsrcvd, 0);
+  EXPECT_EQ(w.ncqsig, 0);
+  EXPECT_EQ(w.nmycsig, 0);
+  EXPECT_EQ(w.cq1, 6000.0f);
+  EXPECT_EQ(w.myc1, 6000.0f);
+  EXPECT_EQ(w.cqsig1, 6000.0f);
+  EXPECT_EQ(w.mycsig1, 6000.0f);
+  EXPECT_EQ(w.qsosig, 6000.0f);
+  EXPECT_EQ(w.nfsp1, -4);
+  EXPECT_EQ(w.n10sp1, -4);
+  // Per candidate: the marker at nfqso, +5 s, sync 0 (weak), no CQ mark,
+  // the baseline power at its bin, and the cleared results.
+  EXPECT_EQ(w.f1, 1500.0f);
+  EXPECT_EQ(w.xdt, 5.0f);
+  EXPECT_TRUE(w.llowcand);
+  EXPECT_FALSE(w.lcandq);
+  EXPECT_EQ(w.xbase, std::pow(10.0f, 0.1f * (m.sbase(480) - 40.0f)));
+  EXPECT_TRUE(w.msg_blank);
+  EXPECT_EQ(w.i3, 16);
+  EXPECT_EQ(w.n3, 16);
+  EXPECT_EQ(w.iaptype, 0);
+  EXPECT_EQ(w.nfreetext, 0);
+  EXPECT_EQ(w.nsecond, 0);
+  EXPECT_EQ(w.nspecial, 0);
+  EXPECT_FALSE(w.lft8s);
+  EXPECT_FALSE(w.lsd);
+  EXPECT_FALSE(w.lbraces);
 }
 
 TEST_F(Driver, DecodeIsReportedWithItsOffsetAndFlag) {
