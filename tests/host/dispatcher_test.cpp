@@ -173,6 +173,35 @@ TEST_F(Dispatcher, ToneTablesFollowThePartnersCall) {
   EXPECT_EQ(ft8_mod1.mycalllen1, 6);
 }
 
+TEST_F(Dispatcher, LateStartKeepsLevelsAndAverageOffset) {
+  // With a late start the levels are not measured (the line repeats the
+  // last ones) and the average offset is not updated; a decode-again
+  // keeps the late start of the request it repeats.
+  multimode_state.snoise = 12.34f;
+  multimode_state.ssnr = 3.06f;
+  for (int mode : {8, 4}) {
+    SCOPED_TRACE(mode);
+    ft8_mod1.avexdt = 0.37f;
+    params_t p = record(mode, 120015);
+    p.ndelay = 2;
+    // The late-start fill may report its own line before the status line.
+    auto starting = [](const std::vector<std::string>& lines) {
+      for (const auto& l : lines)
+        if (l.rfind("<StartingDecoder>", 0) == 0) return l;
+      return std::string("none");
+    };
+    auto lines = run(p);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(starting(lines), "<StartingDecoder><snoise> 12.3<ssnr>  3.1");
+    EXPECT_EQ(lines.back(), "<DecodeFinished><avexdt>  0.37<ncand>" + lines.back().substr(37));
+    p.ndelay = 0;
+    p.lagain = 1;
+    lines = run(p);
+    EXPECT_EQ(starting(lines), "<StartingDecoder><snoise> 12.3<ssnr>  3.1");
+    EXPECT_EQ(multimode_state.ndelay, 2);
+  }
+}
+
 TEST(JtSections, DecoderOfEachSection) {
   // nagainjt9 is set on a decode-again with transmit mode 9 unless the
   // request decodes only around the QSO frequency.

@@ -140,6 +140,45 @@ TEST(AverageOffset, Ft4Rule) {
   EXPECT_FLOAT_EQ(avexdt_ft4(0.0f, 6, 1.2f), 0.1f);
 }
 
+TEST(AverageOffset, WeightsForThreeToFiveDecodes) {
+  // Distinct offsets, so that the last two middle values must repeat the
+  // one before them.  a = 0.2 throughout.
+  struct c {
+    std::vector<float> x;
+    float ft8, ft4;  // new average by each rule (FT4 takes the plain sum)
+  };
+  const std::vector<c> cases = {
+      // m = 0.3, 0.3, 0.3: s = 0.9
+      {{0.1f, 0.5f, 0.3f}, (0.2f * 1.35f + 0.9f * 0.65f / 3) * 0.5f,
+       (0.2f * 1.35f + 0.9f * 0.65f / 3) * 0.5f},
+      // m = 0.3, 0.5, 0.5, 0.5: s = 1.8; plain sum 1.8
+      {{0.1f, 0.5f, 0.3f, 0.9f}, 0.29375f, 0.29375f},
+      // m = 0.3, 0.5, 0.3, 0.3, 0.3: s = 1.7; plain sum 1.4
+      {{0.1f, 0.5f, 0.3f, 0.9f, -0.4f}, 0.263f, (0.22f + 1.4f * 0.9f / 5) * 0.5f},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.x.size());
+    avexdt_ft8_state st;
+    float a = 0.2f;
+    update_avexdt_ft8(a, st, k.x.data(), static_cast<int>(k.x.size()), false, 0.0f, 0, 0);
+    EXPECT_NEAR(a, k.ft8, 1e-6f);
+    float sum = 0.0f;
+    for (float v : k.x) sum += v;
+    EXPECT_NEAR(avexdt_ft4(0.2f, static_cast<int>(k.x.size()), sum), k.ft4, 1e-6f);
+  }
+}
+
+TEST(AverageOffset, ForcedOffsetWithDecodesBlendsAndIgnoresClockJumps) {
+  avexdt_ft8_state st;
+  st.nintcount = 1;
+  float a = 0.4f;
+  const float one[] = {0.8f};
+  update_avexdt_ft8(a, st, one, 1, true, -3.0f, 500, 9);
+  EXPECT_FLOAT_EQ(a, (0.4f * 1.75f + 0.8f * 0.25f) * 0.5f);
+  EXPECT_EQ(st.nintcount, 3);
+  EXPECT_EQ(st.ntoffsetold, 9);
+}
+
 TEST(AverageOffset, Ft8Rule) {
   avexdt_ft8_state st;
   float a = 0.0f;
