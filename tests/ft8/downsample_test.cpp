@@ -196,6 +196,92 @@ TEST_F(Downsample, SteadyCarrierIsNotchedAwayFromTheQsoFrequency) {
   EXPECT_LT(ratio, 0.1);
 }
 
+// Band spectrum of npts bins with Gaussian power peaks (centre bin,
+// RMS width in Hz at 0.0625 Hz per bin, peak power).
+struct peak_def {
+  int centre;
+  float width_hz, power;
+};
+std::vector<cfloat> band_with_peaks(std::initializer_list<peak_def> peaks, int npts = 1023) {
+  std::vector<cfloat> c1(npts, cfloat(0.0f, 0.0f));
+  for (const auto& p : peaks) {
+    const double sigma = p.width_hz / 0.0625;
+    for (int j = 1; j <= npts; ++j) {
+      const double d = j - p.centre;
+      const double pw = p.power * std::exp(-d * d / (2.0 * sigma * sigma));
+      c1[j - 1] += cfloat(static_cast<float>(std::sqrt(pw)), 0.0f);
+    }
+  }
+  return c1;
+}
+
+// Band bins (1-based) whose value the carrier search changed.
+std::vector<int> changed_bins(const std::vector<cfloat>& before, const std::vector<cfloat>& after) {
+  std::vector<int> out;
+  for (size_t j = 0; j < before.size(); ++j)
+    if (before[j] != after[j]) out.push_back(static_cast<int>(j) + 1);
+  return out;
+}
+
+TEST_F(Downsample, NotchWidthFollowsTheCarriersWidth) {
+  // One narrow carrier: a notch of 2h+1 bins centred on it, h by its
+  // measured width; the tapered ends keep 0.9045, 0.6545, 0.3455 of
+  // the spectrum, the inside is cleared.
+  struct row {
+    float width_hz;
+    int h;
+  };
+  const row rows[] = {{0.2f, 4},   {0.32f, 6},  {0.36f, 10}, {0.415f, 14}, {0.48f, 20},
+                      {0.565f, 25}, {0.665f, 30}, {0.775f, 33}, {0.9f, 39}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "width " << r.width_hz << " Hz");
+    const int c = 300;
+    const auto before = band_with_peaks({{c, r.width_hz, 1.0f}});
+    auto after = before;
+    bool lfirstds = true;
+    ft8_remove_tone(after.data(), 1023, 0.0625f, 1000.0f, 3000, lfirstds, false, 1.0f);
+    const auto ch = changed_bins(before, after);
+    ASSERT_EQ(ch.size(), static_cast<size_t>(2 * r.h + 1));
+    EXPECT_EQ(ch.front(), c - r.h);
+    EXPECT_EQ(ch.back(), c + r.h);
+    const float taper[3] = {0.9045085f, 0.6545085f, 0.3454915f};
+    for (int q = 0; q < 3; ++q) {
+      EXPECT_EQ(after[c - r.h + q - 1], before[c - r.h + q - 1] * taper[q]);
+      EXPECT_EQ(after[c + r.h - q - 1], before[c + r.h - q - 1] * taper[q]);
+    }
+    for (int j = c - r.h + 3; j <= c + r.h - 3; ++j) EXPECT_EQ(after[j - 1], cfloat(0.0f, 0.0f)) << j;
+    EXPECT_TRUE(lfirstds);  // away from the QSO frequency the audio is left alone
+  }
+}
+
+TEST_F(Downsample, SecondCarrierSearch) {
+  // After the first peak the search looks once more: a second narrow
+  // carrier far from the first is notched as well, one within 239 bins
+  // is not; a broad first peak (a signal) is left whole and only the
+  // carrier beside it is notched.
+  struct row {
+    const char* what;
+    peak_def first, second;
+    std::vector<int> notched;  // centres notched, 9-bin notches
+  };
+  const row rows[] = {
+      {"two far carriers", {300, 0.2f, 1.0f}, {700, 0.2f, 0.5f}, {300, 700}},
+      {"second within 239 bins", {300, 0.2f, 1.0f}, {520, 0.2f, 0.5f}, {300}},
+      {"broad first peak", {300, 1.2f, 1.0f}, {700, 0.2f, 0.5f}, {700}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const auto before = band_with_peaks({r.first, r.second});
+    auto after = before;
+    bool lfirstds = true;
+    ft8_remove_tone(after.data(), 1023, 0.0625f, 1000.0f, 3000, lfirstds, false, 1.0f);
+    std::vector<int> expected;
+    for (int c : r.notched)
+      for (int j = c - 4; j <= c + 4; ++j) expected.push_back(j);
+    EXPECT_EQ(changed_bins(before, after), expected);
+  }
+}
+
 TEST_F(Downsample, CarrierAtTheQsoFrequencyIsRemovedFromTheAudioOnce) {
   auto carrier_power = [](float f) {
     std::complex<double> z = 0.0;

@@ -138,6 +138,12 @@ TEST_F(Tables, GeneratorsAndReferenceMessages) {
       nonzero += m.idtone25(r, j) != 0;
     }
   EXPECT_GT(nonzero, 24 * 20);
+  // A list message that failed to pack would leave its row all zeros.
+  for (int r = 2; r <= 25; ++r) {
+    bool packed = false;
+    for (int j = 1; j <= 58; ++j) packed = packed || m.idtone25(r, j) != 0;
+    EXPECT_TRUE(packed) << "row " << r;
+  }
   // Every plain CQ message starts its data with eight tone-0 symbols.
   for (int r : {2, 6, 7})
     for (int j = 1; j <= 8; ++j) EXPECT_EQ(m.idtone25(r, j), 0) << r << "," << j;

@@ -130,6 +130,50 @@ TEST_F(Sync8Period, SectionsOfTheBandShareOneNormalisation) {
   }
 }
 
+TEST(Sync8Ends, FramesCutByThePeriodEndsAreScoredFromTheirOtherArrays) {
+  // One signal starts 1.2 s before the period (its first Costas array
+  // lies wholly before step 1), another so late that its last array lies
+  // after step 372: each is found from the arrays inside, with both
+  // metrics and in both spectrum kinds.
+  init_tables();
+  const unsigned seed = 5105;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937 rng(seed);
+  ft8_mod1.dd8.fill(0.0f);
+  // Lag j puts symbol 0 at (j + 11) * 0.04 s; candidates report (j - 1) * 0.04 s.
+  struct sig {
+    float f0;
+    int lag;
+  };
+  const sig sigs[] = {{900.0f, -41}, {1800.0f, 75}};
+  for (const sig& s : sigs)
+    add_signal(ft8_mod1.dd8.span(), random_tones(rng), s.f0, 0.04f * static_cast<float>(s.lag + 11),
+               amplitude_for(-8.0f));
+  add_noise(ft8_mod1.dd8.span(), 1.0f, seed);
+  ft8_mod1.nfawide = 200;
+  ft8_mod1.nfbwide = 3000;
+  for (bool lagcc : {false, true}) {
+    for (int ipass : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << "lagcc " << lagcc << " ipass " << ipass);
+      ft8_mod1.lagcc = lagcc;
+      search_args a;
+      a.ipass = ipass;
+      a.jzb = -62;
+      a.jzt = 86;
+      ft8_candidates cand;
+      const int ncand = run_sync8(a, cand);
+      for (const sig& s : sigs) {
+        bool found = false;
+        for (int k = 1; k <= ncand; ++k)
+          found = found || (std::fabs(cand(1, k) - s.f0) <= 3.125f &&
+                            std::fabs(cand(2, k) - 0.04f * static_cast<float>(s.lag - 1)) <= 0.0401f);
+        EXPECT_TRUE(found) << s.f0 << " Hz";
+      }
+    }
+  }
+  ft8_mod1.lagcc = false;
+}
+
 TEST(Sync8Noise, PureNoiseYieldsCandidates) {
   init_tables();
   const unsigned seed = 4242;

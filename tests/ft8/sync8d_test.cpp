@@ -210,6 +210,79 @@ TEST_F(Sync8d, CandidateToBasebandRoundTrip) {
   EXPECT_LE(errors, 8);
 }
 
+// Measures and sums of known correlations, computed here in double.
+enum class meas { mag, power, l1 };
+double measure_of(meas m, std::complex<double> z) {
+  switch (m) {
+    case meas::mag: return std::abs(z);
+    case meas::power: return std::norm(z);
+    case meas::l1: return std::fabs(z.real()) + std::fabs(z.imag());
+  }
+  return 0.0;
+}
+double single_sum(const std::vector<std::complex<double>>& z, meas m) {
+  double s = 0.0;
+  for (const auto& v : z) s += measure_of(m, v);
+  return s;
+}
+double pair_sum(const std::vector<std::complex<double>>& z, meas m) {
+  const size_t n = z.size();
+  double s = 0.0;
+  for (size_t i = 0; i + 1 < n; ++i) s += measure_of(m, 0.5 * (z[i] + z[i + 1]));
+  return s + measure_of(m, 0.5 * (z[n - 2] + z[n - 1]));  // the last pair counts twice
+}
+
+TEST_F(Sync8d, MeasuresAndFormsOfEachPassGroup) {
+  // A baseband holding known multiples a(k) of the reference rows makes
+  // every correlation known: a(k) times the row's energy.  Array A carries
+  // the Costas rows, symbols 7..25 the QSO-pair rows; B and C are empty.
+  ft8_mod1_t& m = ft8_mod1;
+  for (int s = 1; s <= 19; ++s)
+    for (int j = 1; j <= 32; ++j) m.csynce(s, j) = m.csig8((s - 1) % 8 + 1, j);
+  const int i0 = 40;
+  auto cd0 = std::make_unique<ft8_baseband>();
+  cd0->fill(cfloat(0.0f, 0.0f));
+  std::vector<std::complex<double>> zc, zm;
+  for (int k = 1; k <= 7; ++k) {
+    const cfloat a(0.5f * static_cast<float>(k), 2.0f - static_cast<float>(k));
+    double e = 0.0;
+    for (int j = 1; j <= 32; ++j) {
+      (*cd0)(i0 + 32 * (k - 1) + j - 1) = a * m.csync(k, j);
+      e += std::norm(std::complex<double>(m.csync(k, j)));
+    }
+    zc.push_back(std::complex<double>(a) * e);
+  }
+  for (int s = 1; s <= 19; ++s) {
+    const cfloat a(1.0f + 0.1f * static_cast<float>(s), -0.3f * static_cast<float>(s % 5));
+    double e = 0.0;
+    for (int j = 1; j <= 32; ++j) {
+      (*cd0)(i0 + 224 + 32 * (s - 1) + j - 1) = a * m.csynce(s, j);
+      e += std::norm(std::complex<double>(m.csynce(s, j)));
+    }
+    zm.push_back(std::complex<double>(a) * e);
+  }
+  struct row {
+    int ipass;
+    bool lpower;
+    double costas, message;  // expected parts; message -1: not added
+  };
+  const row rows[] = {
+      {1, false, single_sum(zc, meas::mag), single_sum(zm, meas::mag)},
+      {1, true, single_sum(zc, meas::power), -1.0},
+      {2, false, single_sum(zc, meas::power), pair_sum(zm, meas::power)},
+      {3, false, pair_sum(zc, meas::l1), single_sum(zm, meas::l1)},
+      {3, true, pair_sum(zc, meas::power), -1.0},
+      {0, false, pair_sum(zc, meas::l1), -1.0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "ipass " << r.ipass << " lpower " << r.lpower);
+    const double want = r.costas + std::max(0.0, r.message);
+    const float got = score(*cd0, i0, 0, r.ipass, r.lpower, 2, false, true, false);
+    EXPECT_NEAR(got, want, 1e-5 * want);
+  }
+  m.csynce.fill(cfloat(0.0f, 0.0f));
+}
+
 TEST_F(Sync8d, SilenceAndTheEdgesOfTheBaseband) {
   auto z = std::make_unique<ft8_baseband>();
   z->fill(cfloat(0.0f, 0.0f));
