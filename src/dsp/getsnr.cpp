@@ -3,6 +3,7 @@
 // period of the same parity.
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <vector>
 
 #include "dsp/dsp.h"
@@ -34,7 +35,12 @@ const cfloat* window_spectrum(const float* buf, long first, std::vector<float>& 
   return reinterpret_cast<const cfloat*>(work.data());
 }
 
-inline float power(const cfloat& c) { return c.real() * c.real() + c.imag() * c.imag(); }
+// Power as the squared magnitude |c|^2 (not re^2 + im^2, which rounds
+// differently in 32-bit reals).
+inline float power(const cfloat& c) {
+  const float m = std::abs(c);
+  return m * m;
+}
 
 struct noise_measure {
   float total;  // trimmed total power of the band

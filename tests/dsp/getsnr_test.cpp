@@ -2,9 +2,11 @@
 // noise figure, the band limits and the window placement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "dsp/dsp.h"
 #include "ft4/ft4_mod1.h"
@@ -120,6 +122,54 @@ TEST_F(GetsnrBand, OutOfRangeBlocksAndBandsStayInsideTheBuffer) {
   // Bands below 0 Hz or above the top do not index outside the spectrum.
   EXPECT_FALSE(std::isnan(ssnr_with_tone(f, -5000, 100)));
   EXPECT_FALSE(std::isnan(ssnr_with_tone(f, 9000, 12000)));
+}
+
+// Windows A and B carry a spectrum whose in-band powers are chosen: the
+// samples are the wanted windowed signal divided by the window, so bin
+// 9 + k of both noise windows holds a cosine of power q(perm(k)).  Then
+// snoise shows the power at the chosen rank and ssnr the trimmed total.
+TEST(GetsnrRanks, TrimmedTotalAndLevelRankFollowTheSortedPowers) {
+  ft8_mod1.twopi = 6.2831855f;
+  // nfa 200, nfb 900: bins 9..38, nbins 30, nh 14, np 3.  Around nh the
+  // rank differences d(12..16) are 0.19, 0.061, 0.14, 0.43, 0.27: each d
+  // is compared with the previous one, so rank 16 wins (comparing with the
+  // smallest so far would give 13, no comparison 14).
+  const double q[30] = {12.4,  13.7,  18.2,  21.0,  24.0,  27.8,   37.9,   46.4,   48.2,   64.9,
+                        73.2,  84.2,  103.5, 133.9, 163.3, 171.4,  225.9,  246.8,  330.6,  373.0,
+                        488.1, 594.5, 663.0, 858.4, 924.9, 1067.3, 1395.6, 1524.8, 1882.4, 2338.8};
+  const double scale = 1.0e4;
+  const unsigned seed = 2718;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 gen(seed);
+  std::vector<int> perm(30);
+  for (int k = 0; k < 30; ++k) perm[k] = k;
+  std::shuffle(perm.begin(), perm.end(), gen);
+  std::uniform_real_distribution<double> phase(0.0, 2.0 * M_PI);
+  std::vector<double> y(512, 0.0);
+  for (int k = 0; k < 30; ++k) {
+    const double amp = std::sqrt(scale * q[perm[k]]) / 256.0;  // a real cosine: N/2 per unit
+    const double ph = phase(gen);
+    for (int n = 0; n < 512; ++n) y[n] += amp * std::cos(2.0 * M_PI * (9 + k) * n / 512.0 + ph);
+  }
+  auto& dd8 = ft8_mod1.dd8;
+  dd8.fill(0.0f);
+  const int nsnrblock = 10;  // B: 34,049..34,560; C: 17,281..17,792
+  for (int i = 1; i <= 512; ++i) {
+    const float w1 = 0.017f * std::sin(ft8_mod1.twopi * static_cast<float>(i) / 1024.0f);
+    const float x = static_cast<float>(y[i - 1] / w1);
+    dd8(i) = x;
+    dd8(3456 * nsnrblock - 512 + i) = x;
+    dd8(1728 * nsnrblock + i) = 2.0f * x;  // power window: 4 times the powers
+  }
+  float snoise = 0, ssnr = 0;
+  getsnr(8, 200, 900, nsnrblock, 120007, snoise, ssnr);  // neither parity: plain value
+  EXPECT_NEAR(snoise, 20.0 * std::log10(13.5 * std::sqrt(scale * q[15])), 0.002);
+  double all = 0, trimmed = 0;
+  for (int r = 1; r <= 30; ++r) {
+    all += q[r - 1];
+    if (r >= 3 && r <= 28) trimmed += q[r - 1];
+  }
+  EXPECT_NEAR(ssnr, 10.0 * std::log10(4.0 * all / ((1.0 + 4.0 / 30.0) * trimmed)), 0.002);
 }
 
 }  // namespace
