@@ -106,10 +106,10 @@ void gen_ft8cwave(fspan<const int> itone, int nsym, int nsps, float f0, fspan<cf
   // one symbol longer.
   const float first = static_cast<float>(itone(1));
   const float last = static_cast<float>(itone(nsym));
-  for (int mm = 0; mm <= 2 * N - 1; ++mm) {
-    dphi[mm] += hmod * first * m.pulse(N + 1 + mm);
-    dphi[nsym * N + mm] += hmod * last * m.pulse(1 + mm);
-  }
+  // (Two sweeps: with a single symbol the two tails overlap, and the
+  // start tail is added first.)
+  for (int mm = 0; mm <= 2 * N - 1; ++mm) dphi[mm] += hmod * first * m.pulse(N + 1 + mm);
+  for (int mm = 0; mm <= 2 * N - 1; ++mm) dphi[nsym * N + mm] += hmod * last * m.pulse(1 + mm);
   const float carrier = m.twopi * f0 * m.dt;
   for (std::size_t i = 0; i < ndphi; ++i) dphi[i] += carrier;
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -66,6 +67,55 @@ TEST_F(Waveform, MessagesPackToFramedTonesThatCarryTheirBits) {
     encode174_91(bits.data(), expect.data());
     for (int i = 1; i <= 174; ++i) ASSERT_EQ(cw(i), expect(i)) << "bit " << i;
     for (int i = 1; i <= 77; ++i) ASSERT_EQ(cw(i), bits(i)) << "payload bit " << i;
+  }
+}
+
+// Tone strings worked out apart from this code base, from the payload, its
+// CRC-14 and the parity rows of the generator, then Gray-mapped into the
+// frame.  The payload with only its last bit set has CRC 14452 and the
+// parity bits dfc73ae8cbb2ee2b18a38 (hexadecimal, one 0 bit appended).
+TEST_F(Waveform, KnownPayloadsGiveKnownTones) {
+  struct {
+    const char* msg;  // nullptr: no message, the payload alone
+    const char* c77;
+    const char* tones;
+  } const cases[] = {
+      {nullptr,
+       "00000000000000000000000000000000000000000000000000000000000000000000000000001",
+       "3140652000000000000000000000000024073140652322741426260437212641341535253140652"},
+      {"CQ K1ABC FN42",
+       "00000000000000000000000000100000010011011110111100011010100010100001100110001",
+       "3140652000000001005476704606021533433140652736011047517007334745455133543140652"},
+      {"K1ABC W9XYZ RR73",
+       "00001001101111011110001101010000011000010100100111011100000111111001110101001",
+       "3140652032247523504061147017426332613140652071301161600346511151226424023140652"},
+      {"TNX BOB 73 GL",
+       "01100011111011011100111011100010101001001010111000000111111101010000000000000",
+       "3140652207447147063336401773500017703140652646427306546072440503670130533140652"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.msg != nullptr ? c.msg : c.c77);
+    auto tone_string = [](const farray<int, 1, 79>& t) {
+      std::string s;
+      for (int i = 1; i <= 79; ++i) s += static_cast<char>('0' + t(i));
+      return s;
+    };
+    farray<std::int8_t, 1, 77> bits;
+    for (int i = 1; i <= 77; ++i) bits(i) = static_cast<std::int8_t>(c.c77[i - 1] - '0');
+    farray<int, 1, 79> itone;
+    get_tones_from_77bits(bits, itone);
+    EXPECT_EQ(tone_string(itone), c.tones);
+    if (c.msg == nullptr) continue;
+
+    int i3 = 0, n3 = 0;
+    fstr<37> msgsent;
+    farray<std::int8_t, 1, 77> packed;
+    itone.fill(9);
+    genft8_dec(c.msg, i3, n3, 0, msgsent, packed, itone);
+    std::string payload;
+    for (int i = 1; i <= 77; ++i) payload += static_cast<char>('0' + packed(i));
+    EXPECT_EQ(payload, c.c77);
+    EXPECT_EQ(tone_string(itone), c.tones);
   }
 }
 
