@@ -34,9 +34,7 @@ struct select_work {
 void sync8_select(const sync8_maps& maps, int nfa, int nfb, float syncmin, int nfqso,
                   ft8_candidates& candidate, int& ncand, bool lswl, bool lqsothread,
                   int ncandpct, bool lfilter, int nsync8pct, int imod3) {
-  thread_local std::unique_ptr<select_work> wp;
-  if (!wp) wp = std::make_unique<select_work>();
-  select_work& w = *wp;
+  select_work& w = ft8::per_thread<select_work>();
   imod3 = modulo(imod3, 3);
   const float fqso = static_cast<float>(nfqso);
 

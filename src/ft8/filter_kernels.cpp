@@ -2,6 +2,7 @@
 // stored as the few transform bins nearest zero frequency of a normalised
 // long window, so that users filter by one short multiplication in the
 // frequency domain instead of a convolution with thousands of taps.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,12 @@ void build_one(const kernel_def& k, std::vector<cfloat>& work, std::vector<float
 }
 
 }  // namespace
+
+void apply_kernel(cfloat* X, int nfft, const cfloat* kernel, int A, int B) {
+  for (int b = 0; b < A; ++b) X[b] *= kernel[b];
+  std::fill(X + A, X + (nfft - B), cfloat(0.0f, 0.0f));
+  for (int b = nfft - B; b < nfft; ++b) X[b] *= kernel[A + (b - (nfft - B))];
+}
 
 void build_filter_kernels() {
   ft8_mod1_t& m = ft8_mod1;

@@ -33,11 +33,7 @@ struct downsample_state {
   const cfloat* cxx() const { return reinterpret_cast<const cfloat*>(x.data()); }
 };
 
-downsample_state& ds_state() {
-  thread_local std::unique_ptr<downsample_state> st;
-  if (!st) st = std::make_unique<downsample_state>();
-  return *st;
-}
+downsample_state& ds_state() { return ft8::per_thread<downsample_state>(); }
 
 // Work of the time-domain carrier removal (rare: once per call of the
 // section that holds the QSO frequency).
@@ -45,12 +41,6 @@ struct tonetd_work {
   farray<cfloat, 1, kNdd8> e;  // mixing phasor
   farray<cfloat, 1, kNdd8> x;  // mixed, then filtered audio
 };
-
-tonetd_work& td_work() {
-  thread_local std::unique_ptr<tonetd_work> w;
-  if (!w) w = std::make_unique<tonetd_work>();
-  return *w;
-}
 
 void recompute_spectrum(downsample_state& st) {
   {
@@ -65,7 +55,7 @@ void recompute_spectrum(downsample_state& st) {
 
 void ft8_remove_tonetd(float fc, float snr) {
   ft8_mod1_t& m = ft8_mod1;
-  tonetd_work& w = td_work();
+  tonetd_work& w = ft8::per_thread<tonetd_work>();
   const float theta = m.pivalue * fc / 6000.0f;
   for (int i = 1; i <= kNdd8; ++i) {
     const float ph = static_cast<float>(i) * theta;
@@ -93,10 +83,7 @@ void ft8_remove_tonetd(float fc, float snr) {
     kernel = m.cw3500x2.data();
     K = 1750;
   }
-  cfloat* X = w.x.data();  // X[b] is bin b
-  for (int b = 0; b < K; ++b) X[b] *= kernel[b];
-  std::fill(X + K, X + (kNdd8 - K), cfloat(0.0f, 0.0f));
-  for (int b = kNdd8 - K; b < kNdd8; ++b) X[b] *= kernel[K + (b - (kNdd8 - K))];
+  ft8::apply_kernel(w.x.data(), kNdd8, kernel, K, K);
   four2a(w.x.data(), kNdd8, 1, 1, 1);
 
   // The update of dd8 is one indivisible change for the other sections;

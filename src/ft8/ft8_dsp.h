@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ft8/ft8_mod1.h"
@@ -123,6 +124,21 @@ void nuttal_window(float* win, int n);
 // Builds the nine low-pass kernels of carrier removal and subtraction and
 // the end correction ec4000 (part of cwfilter).
 void build_filter_kernels();
+
+// Low-pass of the nfft-point spectrum X(0..nfft-1) by a kernel of A + B
+// entries (A bins from 0 up, then B bins below nfft): the kept bins are
+// multiplied by the kernel, all bins between them cleared.
+void apply_kernel(cfloat* X, int nfft, const cfloat* kernel, int A, int B);
+
+// The calling thread's instance of a work area, created on the thread's
+// first use and kept for the thread's life (the large buffers of the
+// front end are allocated once per section, never per call).
+template <typename T>
+T& per_thread() {
+  thread_local std::unique_ptr<T> p;
+  if (!p) p = std::make_unique<T>();
+  return *p;
+}
 
 }  // namespace ft8
 

@@ -26,12 +26,6 @@ struct subtract_work {
   farray<cfloat, 1, kNfft> cfilt;   // demodulated, then filtered signal
 };
 
-subtract_work& work() {
-  thread_local std::unique_ptr<subtract_work> w;
-  if (!w) w = std::make_unique<subtract_work>();
-  return *w;
-}
-
 struct kernel_ref {
   const cfloat* k;
   int A, B;
@@ -66,7 +60,7 @@ void subtractft8(const farray<int, 1, 79>& itone, float f0, float xdt, float snr
   const int ihi = std::min(kNframe, kNdd8 - nstart + 1);  // last i inside dd8
   if (ilo > ihi) return;
 
-  subtract_work& w = work();
+  subtract_work& w = ft8::per_thread<subtract_work>();
   gen_ft8cwave(itone.span(), 79, 1920, f0, w.cref.span(), kNframe);
 
   // Demodulate: the signal's complex amplitude (halved) near 0 Hz.
@@ -82,10 +76,7 @@ void subtractft8(const farray<int, 1, 79>& itone, float f0, float xdt, float snr
   four2a(w.cfilt.data(), kNfft, 1, -1, 1);
 
   const kernel_ref kr = choose_kernel(m.lagcc, lrepeat, snr);
-  cfloat* X = w.cfilt.data();  // X[b] is bin b
-  for (int b = 0; b < kr.A; ++b) X[b] *= kr.k[b];
-  std::fill(X + kr.A, X + (kNfft - kr.B), cfloat(0.0f, 0.0f));
-  for (int b = kNfft - kr.B; b < kNfft; ++b) X[b] *= kr.k[kr.A + (b - (kNfft - kr.B))];
+  ft8::apply_kernel(w.cfilt.data(), kNfft, kr.k, kr.A, kr.B);
   four2a(w.cfilt.data(), kNfft, 1, 1, 1);
 
   // Near the ends part of the window covers no signal: undo that loss.

@@ -51,12 +51,6 @@ struct sync8_work {
   sync8_maps maps;
 };
 
-sync8_work& work() {
-  thread_local std::unique_ptr<sync8_work> w;
-  if (!w) w = std::make_unique<sync8_work>();
-  return *w;
-}
-
 inline std::size_t at(int i, int m) {
   return static_cast<std::size_t>(i) + static_cast<std::size_t>(kNbins) * (m - 1);
 }
@@ -258,7 +252,7 @@ void sync8(int nfa, int nfb, float syncmin, int nfqso, ft8_candidates& candidate
            int jzb, int jzt, bool lswl, int ipass, bool lqsothread, int ncandpct, bool lfilter,
            int nsync8pct, bool llowsync, int imod3) {
   const ft8_mod1_t& m8 = ft8_mod1;
-  sync8_work& w = work();
+  sync8_work& w = ft8::per_thread<sync8_work>();
   imod3 = modulo(imod3, 3);
 
   // Whole-period read: one snapshot under the shared guard, so that
