@@ -116,6 +116,7 @@ TEST_F(ZelvoSynth, BadMessagesAndArgumentsFail) {
       {{"-o", "OUT", "1500 0 -10"}, "message"},
       {{"-o", "OUT", "abc 0 -10 CQ K1ABC FN42"}, "FREQ_HZ"},
       {{"-o", "OUT", "9000 0 -10 CQ K1ABC FN42"}, "frequency"},
+      {{"-o", "OUT", "1500 0 55 CQ K1ABC FN42"}, "16-bit"},
       {{"1500 0 -10 CQ K1ABC FN42"}, "-o"},
       {{"--mode", "jt65", "-o", "OUT", "1500 0 -10 CQ K1ABC FN42"}, "jt65"},
       {{"--list", "/no/such/list.txt", "-o", "OUT"}, "/no/such/list.txt"},

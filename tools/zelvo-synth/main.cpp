@@ -71,9 +71,20 @@ int show_messages(const std::vector<std::string>& messages, bool tones) {
 }
 
 bool write_wav(const std::string& path, const std::vector<float>& audio, std::string& error) {
+  // A clipped period would carry distorted signals at other SNRs than
+  // asked for: refuse it rather than write it.
   std::vector<short> pcm(audio.size());
-  for (std::size_t i = 0; i < audio.size(); ++i)
-    pcm[i] = static_cast<short>(std::clamp(std::lround(audio[i]), -32768L, 32767L));
+  long nclip = 0;
+  for (std::size_t i = 0; i < audio.size(); ++i) {
+    const long v = std::lround(audio[i]);
+    if (v < -32768L || v > 32767L) ++nclip;
+    pcm[i] = static_cast<short>(std::clamp(v, -32768L, 32767L));
+  }
+  if (nclip > 0) {
+    error = "the period exceeds the 16-bit range (" + std::to_string(nclip) +
+            " samples would clip); lower the SNR";
+    return false;
+  }
   SF_INFO info{};
   info.samplerate = ft8::kSynthRate;
   info.channels = 1;
