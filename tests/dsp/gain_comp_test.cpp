@@ -2,6 +2,7 @@
 // time-offset estimate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -40,6 +41,41 @@ std::vector<float> snapshot(const A& a) {
   std::vector<float> v(a.hi + 1);
   for (long i = a.lo; i <= a.hi; ++i) v[i] = a(i);
   return v;
+}
+
+// The level the routines must find, computed apart from them: samples
+// first..first+n-1 of buf times scale * window (in 32-bit reals, as the
+// routines do), a direct transform in 64-bit reals, the amplitudes
+// sqrt|X(k)| of bins lo..hi sorted ascending, and the one of the given
+// rank.  Also reports the relative gap to the neighbouring ranks, so a
+// test can check that a wrong rank would show.
+struct rank_level {
+  double level;
+  double gap;
+};
+template <typename A, typename W>
+rank_level level_at_rank(const A& buf, long first, int n, const W& window, float scale, int lo, int hi,
+                         int rank) {
+  std::vector<double> x(n), c(n), s(n);
+  for (int i = 1; i <= n; ++i) x[i - 1] = scale * window(i) * buf(first + i - 1);
+  for (int t = 0; t < n; ++t) {
+    c[t] = std::cos(2.0 * M_PI * t / n);
+    s[t] = std::sin(2.0 * M_PI * t / n);
+  }
+  std::vector<double> amp;
+  for (int k = lo; k <= hi; ++k) {
+    double re = 0, im = 0;
+    for (int t = 0; t < n; ++t) {
+      const int m = static_cast<int>((1LL * k * t) % n);
+      re += x[t] * c[m];
+      im -= x[t] * s[m];
+    }
+    amp.push_back(std::sqrt(std::hypot(re, im)));
+  }
+  std::sort(amp.begin(), amp.end());
+  const double v = amp[rank - 1];
+  const double gap = std::min(v - amp[rank - 2], amp[rank] - v) / v;
+  return {v, gap};
 }
 
 // Band 2 (1249.5 to 1350.6 Hz) carries a dense set of tones whose level
@@ -102,6 +138,35 @@ TEST_F(GainComp, Agccft4ZeroHeadStaysZeroAndTailIsNormalised) {
   EXPECT_EQ(dd4(8193), before[8193]);
   EXPECT_EQ(dd4(64384), before[64384]);
   EXPECT_GT(common_ratio(before, dd4, 64385, 73728), 1.0f);
+}
+
+// Head and tail block are each divided by their median amplitude, rank
+// 1707 of the 3413 bins 1..3413; the shifted window's last two values are
+// negative.
+TEST_F(GainComp, Agccft4LevelsAreTheMedianAmplitudes) {
+  SCOPED_TRACE("seed " + std::to_string(kSeed));
+  auto& dd4 = ft4_mod1.dd4;
+  for (long i = 1; i <= 73728; ++i) dd4(i) = (i <= 8192 ? 3000.0f : 400.0f) * gauss(gen);
+  const auto before = snapshot(dd4);
+  farray<float, 1, 73728> orig;
+  for (long i = 1; i <= 73728; ++i) orig(i) = before[i];
+  agccft4();
+  farray<float, 1, 8192> w11;
+  for (int i = 1; i <= 8192; ++i)
+    w11(i) = std::sin(static_cast<float>(i + 2) * 3.14159265f / 8192.0f);
+  EXPECT_LT(w11(8191), 0.0f);
+  EXPECT_LT(w11(8192), 0.0f);
+  struct Case {
+    long block_first, first, last;
+  };
+  for (const Case c : {Case{1, 1, 8192}, Case{64385, 64385, 73728}}) {
+    SCOPED_TRACE("block at " + std::to_string(c.block_first));
+    const rank_level want = level_at_rank(orig, c.block_first, 8192, w11, 0.0007f, 1, 3413, 1707);
+    ASSERT_GT(want.gap, 1.0e-5);
+    EXPECT_NEAR(common_ratio(before, dd4, c.first, c.last), want.level, 1.0e-5 * want.level);
+  }
+  EXPECT_EQ(dd4(8193), before[8193]);
+  EXPECT_EQ(dd4(64384), before[64384]);
 }
 
 // Noise of one level in every 1024-sample block, one block quieter.
@@ -191,6 +256,17 @@ TEST_F(GainComp, Agccft8CompensatesHeadAndTail) {
     EXPECT_GT(lev[j], 0.0f) << j;
   }
   EXPECT_GT(lev[5] / lev[170], 2.5f);  // sqrt of 9 in amplitude
+  // Each divisor is the amplitude of rank nh = (ib - ia) / 2, just below the
+  // median: band 200..3000 Hz is bins 18..256, nh 119.
+  farray<float, 1, 1024> w11;
+  for (int i = 1; i <= 1024; ++i) w11(i) = std::sin(ft8_mod1.twopi * static_cast<float>(i) / 2048.0f);
+  farray<float, 1, 180000> orig;
+  for (long i = 1; i <= 180000; ++i) orig(i) = before[i];
+  for (int j : {1, 4, 10, 169, 175, 178}) {
+    const rank_level want = level_at_rank(orig, 960L * (j - 1) + 1, 1024, w11, 0.0011f, 18, 256, 119);
+    ASSERT_GT(want.gap, 1.0e-4) << j;  // a neighbouring rank would be seen
+    EXPECT_NEAR(lev[j], want.level, 1.0e-5 * want.level) << j;
+  }
   EXPECT_FLOAT_EQ(common_ratio(before, ft8_mod1.dd8, 170881, 171650), lev[178]);
   EXPECT_EQ(ft8_mod1.dd8(9601), before[9601]);
   EXPECT_EQ(ft8_mod1.dd8(161280), before[161280]);
