@@ -1,6 +1,7 @@
 #include "host/decoded_lines.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "support/fmath.h"
 #include "support/numfmt.h"
@@ -23,9 +24,13 @@ void put_line(const std::string& line) {
   std::fflush(stdout);
 }
 
-std::string ft_line(int nutc, int snr, float dt, int nfreq, char marker,
-                    const fstr<26>& decoded, char flag) {
-  std::string s = fmt_i(nutc, 6, 6) + fmt_i(snr, 4) + fmt_f(dt, 5, 1) + fmt_i(nfreq, 5);
+namespace {
+// The columns after the period time, common to every mode: SNR (4), DT
+// (5, one decimal), frequency (5), the marker between single blanks, the
+// 26 message characters and the service flag.
+std::string line_after_time(std::string time, int snr, float dt, int nfreq, char marker,
+                            const fstr<26>& decoded, char flag) {
+  std::string s = std::move(time) + fmt_i(snr, 4) + fmt_f(dt, 5, 1) + fmt_i(nfreq, 5);
   s += ' ';
   s += marker;
   s += ' ';
@@ -33,16 +38,16 @@ std::string ft_line(int nutc, int snr, float dt, int nfreq, char marker,
   s += flag;
   return s;
 }
+}  // namespace
+
+std::string ft_line(int nutc, int snr, float dt, int nfreq, char marker,
+                    const fstr<26>& decoded, char flag) {
+  return line_after_time(fmt_i(nutc, 6, 6), snr, dt, nfreq, marker, decoded, flag);
+}
 
 std::string jt_line(int nutc, int snr, float dt, int nfreq, char marker,
                     const fstr<26>& decoded, char flag) {
-  std::string s = fmt_i(nutc, 4, 4) + fmt_i(snr, 4) + fmt_f(dt, 5, 1) + fmt_i(nfreq, 5);
-  s += ' ';
-  s += marker;
-  s += ' ';
-  s += decoded.view();
-  s += flag;
-  return s;
+  return line_after_time(fmt_i(nutc, 4, 4), snr, dt, nfreq, marker, decoded, flag);
 }
 
 std::string starting_line(float snoise, float ssnr) {

@@ -5,21 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "host/decoded_lines.h"
+#include "lines_of.h"
 
 namespace zv {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& s) {
-  std::vector<std::string> out;
-  std::istringstream in(s);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 TEST(DecodedLines, Ft8WorkedExampleColumns) {
   const std::string l = ft_line(134530, -7, 0.4f, 1503, '~', "CQ K1ABC FN42", ' ');

@@ -6,23 +6,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "ft4/ft4_mod1.h"
 #include "ft8/ft8_mod1.h"
 #include "host/dispatcher.h"
 #include "host/prog_args.h"
+#include "lines_of.h"
 
 namespace zv {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& s) {
-  std::vector<std::string> out;
-  std::istringstream in(s);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 class Dispatcher : public ::testing::Test {
  protected:
