@@ -70,6 +70,9 @@ TEST_F(FalseRules, ApKnownCallsReportAndGrid) {
       {"K1ABC DL1AB ZZ99", 1, 0, 2, -10.0f, 8, true, 0},
       {"K1ABC DL1AB R ZZ99", 1, 0, 2, -10.0f, 8, true, 0},
       {"K1ABC DL1AB RR73", 1, 0, 2, -10.0f, 8, false, 0},
+      // A four-character report in place of the grid is no grid shape either.
+      {"K1ABC DL1AB R-10", 1, 0, 2, -10.0f, 8, true, 0},
+      {"K1ABC DL1AB -10", 1, 0, 2, -10.0f, 8, false, 0},
   };
   run(cases, std::size(cases));
 }
@@ -91,6 +94,9 @@ TEST_F(FalseRules, CqMessages) {
       // Directed CQ of type 1 with a rover call.
       {"CQ 290 W9XYY/R JO22", 1, 0, 0, -15.0f, 8, true, 1},
       {"CQ 290 W9XYY/R JO22", 3, 0, 0, -15.0f, 8, false, 0},
+      // The rover rule then reads the call from position 4 ("290 W9XYY"),
+      // whose 2-and-digit start the map never accepts.
+      {"CQ 290 W9XYY/R FN42", 1, 0, 0, -15.0f, 8, true, 1},
       // CQ with CQ a-priori bits.
       {"CQ W9XYY/P JO22", 1, 0, 1, -10.0f, 8, true, 1},
       {"CQ DL1AB JO62", 1, 0, 1, -10.0f, 8, false, 0},
