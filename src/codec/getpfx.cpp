@@ -1,6 +1,8 @@
 // Prefixes and suffixes of compound calls in the 72-bit message: the
 // character code of call fields, splitting an affix off a word
 // (getpfx1) and putting it back (getpfx2).
+#include <algorithm>
+
 #include "codec/packjt.h"
 
 namespace zv {
@@ -131,6 +133,50 @@ void getpfx2(int k0, fstr<12>& callsign) {
     if (n < 1) n = 8;
     callsign = cat({packjt::addpfx.substr(0, static_cast<std::size_t>(n)), "/", callsign.view()});
   }
+}
+
+bool packpfx(const fstr<12>& call1, int& ncall, int& ng, int& nadd) {
+  const int i = text_index(call1.sub(1, 9), "/");
+  if (i == 0) {
+    ncall = 0;
+    ng = 0;
+    nadd = 0;
+    return false;
+  }
+  bool text = false;
+  if (call1(i + 2) == ' ' || call1(i + 3) == ' ') {
+    // A suffix of one character, or of two taken as digits ("/10".."/99").
+    fstr<6> base(call1.sub(1, i - 1));
+    packcall(base, ncall, text);
+    const char a = call1(i + 1);
+    if (call1(i + 2) == ' ') {
+      int d = 38;
+      if (a >= '0' && a <= '9') d = a - '0';
+      else if (a >= 'A' && a <= 'Z') d = a - 'A' + 10;
+      ng = 27232 + d;
+    } else {
+      ng = 60026 + 10 * (a - 48) + (call1(i + 2) - 48);
+    }
+    nadd = 1;
+    return true;
+  }
+  // A prefix: its first three characters, right-aligned.
+  fstr<3> p(call1.sub(1, std::min(i - 1, 3)));
+  for (int shift = 0; shift < 2 && p(3) == ' '; ++shift) p = cat({" ", p.sub(1, 2)});
+  fstr<6> base(call1.sub(i + 1, 12));
+  packcall(base, ncall, text);
+  const auto code = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return 36;
+  };
+  ng = 37 * 37 * code(p(1)) + 37 * code(p(2)) + code(p(3));
+  nadd = 0;
+  if (ng >= 32768) {
+    ng -= 32768;
+    nadd = 1;
+  }
+  return true;
 }
 
 }  // namespace zv

@@ -2,6 +2,9 @@
 // "RRR", "73", and the squares at 85 deg north or more that carry the
 // type-1 prefix and suffix codes.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "codec/packjt.h"
 #include "support/fmath.h"
@@ -130,6 +133,21 @@ void k2grid(int k, fstr<6>& grid) {
   if (k > 450) nlong += 180;
   const int nlat = ((k - 1) % 5) + 85;
   deg2grid(static_cast<float>(nlong), static_cast<float>(nlat), grid);
+}
+
+void grid2n(const fstr<4>& grid, int& n) {
+  const int letter = static_cast<unsigned char>(grid(1)) - 'A';
+  const int digit = static_cast<unsigned char>(grid(3)) - '0';
+  n = -(10 * letter + digit) - 31;
+}
+
+void n2grid(int n, fstr<4>& grid) {
+  if (n > -31 || n < -70) {
+    std::fputs("Error in n2grid\n", stderr);
+    std::exit(1);
+  }
+  const int i = -(n + 31);
+  grid = std::string{static_cast<char>('A' + i / 10), 'A', static_cast<char>('0' + i % 10), '0'};
 }
 
 }  // namespace zv

@@ -116,6 +116,16 @@ bool getpfx1(fstr<12>& callsign, int& k, int& nv2);
 // second word's codes) names.  Code 449 puts the added prefix, eight zero
 // bytes, in front of the call; other codes leave callsign unchanged.
 void getpfx2(int k0, fstr<12>& callsign);
+// Another coding of a compound call (slash at position 1..9 of call1):
+// the call number of the base call ncall (left unchanged when the base is
+// not a call), a 16-bit affix value ng and an overflow bit nadd.  A
+// one-character suffix gives ng 27232 + its code (38 for other than a
+// digit or letter), two characters after the slash ng 60026 + their value
+// as two digits, a prefix 37*37*p1 + 37*p2 + p3 of its first three
+// characters, right-aligned (bit 15 moved to nadd).  Returns false, with
+// ncall, ng and nadd 0, when call1 has no slash at positions 1..9.
+// Nothing in the engine packs with it.
+bool packpfx(const fstr<12>& call1, int& ncall, int& ng, int& nadd);
 
 // ---- Grid, report and free-text fields -----------------------------------
 
@@ -135,6 +145,13 @@ void k2grid(int k, fstr<6>& grid);
 void packtext(const fstr<22>& msg, int& nc1, int& nc2, int& nc3);
 // Inverse; nc3 may still carry the free-text flag (bit 15).
 void unpacktext(int nc1, int nc2, int nc3, fstr<22>& msg);
+// A small code -70..-31 for the squares "AA00".."DA90" of the form letter,
+// "A", digit, "0": n = -(10 * (letter - 'A') + digit) - 31, from the
+// character codes of characters 1 and 3 (nothing is validated).
+void grid2n(const fstr<4>& grid, int& n);
+// Inverse of grid2n.  An n outside -70..-31 stops the process with
+// "Error in n2grid" on standard error.  Nothing in the engine uses either.
+void n2grid(int n, fstr<4>& grid);
 
 // ---- The 72-bit message --------------------------------------------------
 

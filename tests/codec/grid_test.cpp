@@ -225,5 +225,27 @@ TEST(K2grid, EveryCodeRoundTripsThroughTheGridField) {
   EXPECT_EQ(codes, 900);
 }
 
+// The small square code: "AA00" is -31, "DA90" -70, and n2grid inverts
+// grid2n over the whole range; outside it the process stops.
+TEST(Grid2n, RangeRoundTripsAndOutsideStops) {
+  int n = 0;
+  grid2n("AA00", n);
+  EXPECT_EQ(n, -31);
+  grid2n("DA90", n);
+  EXPECT_EQ(n, -70);
+  for (int v = -70; v <= -31; ++v) {
+    fstr<4> g;
+    n2grid(v, g);
+    int back = 0;
+    grid2n(g, back);
+    EXPECT_EQ(back, v) << g.view();
+    EXPECT_EQ(g(2), 'A');
+    EXPECT_EQ(g(4), '0');
+  }
+  fstr<4> g;
+  EXPECT_EXIT(n2grid(-30, g), ::testing::ExitedWithCode(1), "Error in n2grid");
+  EXPECT_EXIT(n2grid(-71, g), ::testing::ExitedWithCode(1), "Error in n2grid");
+}
+
 }  // namespace
 }  // namespace zv

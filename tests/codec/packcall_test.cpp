@@ -262,5 +262,41 @@ TEST(Getpfx2, AddedPrefixIsEightZeroBytes) {
   EXPECT_EQ(w.view(), w2.view());
 }
 
+// The alternative compound-call coding: suffix of one character, of two
+// digits, or a prefix of up to three characters right-aligned, with bit 15
+// of a large prefix value moved to nadd.
+TEST(Packpfx, SuffixesAndPrefixes) {
+  struct Case {
+    const char* call;
+    const char* base;  // packed into ncall
+    int ng, nadd;
+  } cases[] = {
+      {"W9XYZ/P", "W9XYZ", 27232 + 25, 1},
+      {"W9XYZ/7", "W9XYZ", 27232 + 7, 1},
+      {"W9XYZ/?", "W9XYZ", 27232 + 38, 1},
+      {"W9XYZ/12", "W9XYZ", 60026 + 12, 1},
+      {"123/W9XYZ", "W9XYZ", 1369 * 1 + 37 * 2 + 3, 0},
+      {"VK9X/W9XYZ", "W9XYZ", 1369 * 31 + 37 * 20 + 9 - 32768, 1},  // first three: "VK9"
+      {"AB/W9XYZ", "W9XYZ", 1369 * 36 + 37 * 10 + 11 - 32768, 1},   // " AB"
+      {"K/W9XYZ", "W9XYZ", 1369 * 36 + 37 * 36 + 20 - 32768, 1},    // "  K"
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    int ncall = -1, ng = -1, nadd = -1;
+    ASSERT_TRUE(packpfx(c.call, ncall, ng, nadd));
+    EXPECT_EQ(ncall, pack(c.base));
+    EXPECT_EQ(ng, c.ng);
+    EXPECT_EQ(nadd, c.nadd);
+  }
+  for (const char* no_slash : {"W9XYZ", "ABCDEFGHI/XY"}) {
+    SCOPED_TRACE(no_slash);
+    int ncall = -1, ng = -1, nadd = -1;
+    EXPECT_FALSE(packpfx(no_slash, ncall, ng, nadd));
+    EXPECT_EQ(ncall, 0);
+    EXPECT_EQ(ng, 0);
+    EXPECT_EQ(nadd, 0);
+  }
+}
+
 }  // namespace
 }  // namespace zv
