@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
+#include "dsp/dsp.h"
 #include "ft8/ft8.h"
 #include "ft8/ft8_dsp.h"
 #include "ft8/ft8_mod1.h"
@@ -73,6 +75,38 @@ TEST(SpectrumBaseline, FlatSpectrumGivesItsLevelPlusTheLift) {
   farray<float, 1, 1920> sbase;
   ft8::baseline(s, 200, 4000, sbase);
   for (int i = 64; i <= 1280; i += 8) EXPECT_NEAR(sbase(i), 20.65f, 1e-3f) << i;
+}
+
+TEST(SpectrumBaseline, BeyondAThousandFitPointsTheLastOneOverwritesTheThousandth) {
+  // Band 200..4000 Hz: bins 64..1280, ten segments of 121 bins, x from
+  // bin 608.  Every level equals its segment's threshold, so every bin of
+  // the segments is a fit point: segments 1..9 at 20 dB give more than
+  // 1000 points; the fit keeps bins 64..1062 and, as the 1000th point,
+  // the last one found, bin 1273 of segment 10 at 30 dB.  Bins 1274..1280
+  // (at 50 dB) give no points.
+  farray<float, 1, 1920> s;
+  s.fill(1.0f);
+  for (int i = 64; i <= 1152; ++i) s(i) = 100.0f;
+  for (int i = 1153; i <= 1273; ++i) s(i) = 1000.0f;
+  for (int i = 1274; i <= 1280; ++i) s(i) = 100000.0f;
+  farray<float, 1, 1920> sbase;
+  ft8::baseline(s, 200, 4000, sbase);
+
+  std::vector<double> x, y;
+  for (int i = 64; i <= 1062; ++i) {
+    x.push_back(i - 608);
+    y.push_back(20.0);
+  }
+  x.push_back(1273 - 608);
+  y.push_back(30.0);
+  double a[5] = {0, 0, 0, 0, 0}, chisqr = 0.0;
+  polyfit(x.data(), y.data(), y.data(), static_cast<int>(x.size()), 5, 0, a, chisqr);
+  for (int i : {64, 500, 1000, 1200, 1273, 1280}) {
+    const double t = i - 608;
+    const double want = a[0] + t * (a[1] + t * (a[2] + t * (a[3] + t * a[4]))) + 0.65;
+    EXPECT_NEAR(sbase(i), want, 1e-3) << i;
+  }
+  EXPECT_GT(sbase(1280), 21.0f);  // the overwriting point bends the end of the fit
 }
 
 TEST(SpectrumBaseline, BandsOutsideTheContractNeverLeaveTheSpectrum) {
