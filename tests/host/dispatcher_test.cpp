@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "codec/packjt77.h"
 #include "ft4/ft4_mod1.h"
 #include "ft8/ft8_mod1.h"
 #include "host/dispatcher.h"
@@ -193,6 +194,40 @@ TEST_F(Dispatcher, LateStartKeepsLevelsAndAverageOffset) {
     lines = run(p);
     EXPECT_EQ(starting(lines), "<StartingDecoder><snoise> 12.3<ssnr>  3.1");
     EXPECT_EQ(multimode_state.ndelay, 2);
+  }
+}
+
+TEST_F(Dispatcher, HashClearOnlyInFt4AndFt8) {
+  auto plant = [] {
+    packjt77.calls10(77) = "K1ABC";
+    packjt77.ihash22(3) = 123456;
+    packjt77.nzhash = 4;
+    ft8_mod1.nfspecial(1) = 1500;
+    ft8_mod1.nispecial(1) = 1;
+  };
+  for (int mode : {9, 10, 65, 74}) {
+    SCOPED_TRACE(mode);
+    plant();
+    params_t p = record(mode, 1200);
+    p.lclearhash = 1;
+    run(p);
+    EXPECT_EQ(packjt77.calls10(77), "K1ABC");
+    EXPECT_EQ(packjt77.ihash22(3), 123456);
+    EXPECT_EQ(ft8_mod1.nfspecial(1), 1500);
+  }
+  for (int mode : {4, 8}) {
+    SCOPED_TRACE(mode);
+    plant();
+    params_t p = record(mode, 120000);
+    p.lclearhash = 1;
+    p.lfilter = 1;
+    p.nfqso = 100;  // out of band: nothing refills the tables
+    run(p);
+    EXPECT_TRUE(packjt77.calls10(77).is_blank());
+    EXPECT_EQ(packjt77.ihash22(3), -1);
+    EXPECT_EQ(packjt77.nzhash, 4);  // the count of used entries stays
+    EXPECT_EQ(ft8_mod1.nfspecial(1), -4);
+    EXPECT_EQ(ft8_mod1.nispecial(1), 1);  // left as it was
   }
 }
 
