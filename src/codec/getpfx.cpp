@@ -97,25 +97,18 @@ bool getpfx1(fstr<12>& callsign, int& k, int& nv2) {
     }
   }
 
-  if (pre) {
-    const int code = affix_code(left, 4);
-    if (code < 0) {
-      k = -1;
-      return false;
-    }
-    k = code;
-    nv2 = 4;
-    callsign = s < 12 ? callsign0.sub(s + 1, 12) : std::string_view{};
-  } else {
-    const int code = affix_code(right, 3);
-    if (code < 0) {
-      k = -1;
-      return false;
-    }
-    k = code;
-    nv2 = 5;
-    callsign = callsign0.sub(1, s - 1);
+  // The affix is coded; the word keeps the other side of the slash.
+  const int code = pre ? affix_code(left, 4) : affix_code(right, 3);
+  if (code < 0) {
+    k = -1;
+    return false;
   }
+  k = code;
+  nv2 = pre ? 4 : 5;
+  if (pre)
+    callsign = s < 12 ? callsign0.sub(s + 1, 12) : std::string_view{};
+  else
+    callsign = callsign0.sub(1, s - 1);
   return true;
 }
 

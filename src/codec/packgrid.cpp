@@ -23,6 +23,22 @@ int read_or(std::string_view s, int fallback) {
   return v ? *v : fallback;
 }
 
+// The digits of a report after "-" or "R-": 1..30 give base + n; a read
+// that fails makes the word no report.  Returns true when that settles
+// the word; other numbers go on to the report squares.
+bool short_report(std::string_view digits, int base, int& ng, bool& text) {
+  const auto n = read_int(digits);
+  if (!n) {
+    text = true;
+    return true;
+  }
+  if (*n >= 1 && *n <= 30) {
+    ng = base + *n;
+    return true;
+  }
+  return false;
+}
+
 // Square number of a square "LLdd": from the point 62.5' east and 31.25'
 // north of its south-west corner, so that truncation lands inside it.
 int square_number(const fstr<4>& grid) {
@@ -45,25 +61,9 @@ void packgrid(fstr<4>& grid, int& ng, bool& text) {
   // Short reports -01..-30 and R-01..R-30 have values of their own;
   // other numbers go on to the report squares below.
   if (grid(1) == '-') {
-    const auto n = read_int(grid.sub(2, 3));
-    if (!n) {
-      text = true;
-      return;
-    }
-    if (*n >= 1 && *n <= 30) {
-      ng = NGBASE + 1 + *n;
-      return;
-    }
+    if (short_report(grid.sub(2, 3), NGBASE + 1, ng, text)) return;
   } else if (grid.sub(1, 2) == "R-") {
-    const auto n = read_int(grid.sub(3, 4));
-    if (!n) {
-      text = true;
-      return;
-    }
-    if (*n >= 1 && *n <= 30) {
-      ng = NGBASE + 31 + *n;
-      return;
-    }
+    if (short_report(grid.sub(3, 4), NGBASE + 31, ng, text)) return;
   } else if (grid == "RO") {
     ng = NGBASE + 62;
     return;

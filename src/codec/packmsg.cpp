@@ -88,6 +88,13 @@ bool packmsg(const fstr<22>& msg0, int* dat, int& itype) {
   if (msg.sub(1, 3) == "CQ " && is_upper(msg(4)) && is_upper(msg(5)) && msg(6) == ' ')
     msg = cat({"E9", msg.from(4), " "});  // CQ NA -> E9NA
 
+  // A control character in an affix cannot be carried by any field.
+  const auto refuse = [&itype, dat] {
+    itype = 0;
+    for (int i = 0; i < 12; ++i) dat[i] = 0;
+    return false;
+  };
+
   int nc1 = 0, nc2 = 0, ng = 0;
   bool free_text = false;
   fstr<12> c1, c2;
@@ -98,19 +105,11 @@ bool packmsg(const fstr<22>& msg0, int* dat, int& itype) {
   if (!split_words(msg, c1, c2, c3)) {
     free_text = true;
   } else {
-    if (!getpfx1(c1, k1, nv2a)) {
-      itype = 0;
-      for (int i = 0; i < 12; ++i) dat[i] = 0;
-      return false;
-    }
+    if (!getpfx1(c1, k1, nv2a)) return refuse();
     if (nv2a >= 4) free_text = true;
     if (!free_text && !packcall(c1, nc1, text)) free_text = true;
     if (!free_text) {
-      if (!getpfx1(c2, k2, nv2b)) {
-        itype = 0;
-        for (int i = 0; i < 12; ++i) dat[i] = 0;
-        return false;
-      }
+      if (!getpfx1(c2, k2, nv2b)) return refuse();
       if (!packcall(c2, nc2, text)) free_text = true;
     }
     const bool type1 = nv2a == 2 || nv2a == 3 || nv2b == 2 || nv2b == 3;
