@@ -91,7 +91,8 @@ TEST(SuggestFreq, QuietestStretchAndItsRounding) {
   const Case cases[] = {{801, 1001}, {802, 1002}, {803, 1004}, {900, 1125}};
   for (const auto& c : cases) {
     tones_with_hole(c.hole_first);
-    // kin 96000: ten whole blocks and an empty remainder.
+    // kin 96000: nine whole blocks, and a tenth that is empty because the
+    // remainder is 0 (the tones repeat, so the tenth is not missed).
     EXPECT_EQ(suggest(true, 8, 1000, 1300, 0, 96000), line_for(c.want)) << c.hole_first;
   }
   // kin 4000: no block is read, the first candidate wins.
@@ -129,6 +130,52 @@ TEST(SuggestFreq, DelaysReachingPastTheBuffer) {
   EXPECT_EQ(suggest(true, 8, 1000, 1300, 0, -50000), line_for(1000));
   ft4_mod1.dd4.fill(0.0f);
   EXPECT_EQ(suggest(true, 4, 1000, 3000, 2000000000, 72704), line_for(1000));
+}
+
+// Which samples the blocks read: a tone at 1006.25 Hz (bin 805), only in
+// samples first..last, pushes the suggestion above 1000 Hz when those
+// samples are read and leaves the silent-band answer 1000 when not.
+TEST(SuggestFreq, BlocksReadExactlyTheSamplesOfTheRoundedCount) {
+  struct Case {
+    int nmode, kin, ndelay;
+    long first, last;
+    bool seen;
+  };
+  const Case cases[] = {
+      {8, 100000, 0, 86401, 90400, true},    // 10 blocks: the 10th is 86,401..90,400
+      {8, 100000, 0, 90401, 100000, false},  // the rest of npts is not read
+      {8, 180000, 0, 172801, 180000, true},  // 19th block: 7200 samples and zeros
+      {8, 172800, 0, 163201, 172800, false}, // remainder 0: the 18th block is empty
+      {8, 172799, 0, 163201, 172799, true},  // remainder 9599: the 18th is read
+      {8, 4000, 0, 1, 4000, false},          // nblocks 0
+      {8, 4800, 0, 1, 4800, true},           // 0.5 block rounds up to one
+      {8, 95000, 10, 96001, 97400, true},    // delay adds 12,000: 11 blocks, 1400 in the last
+      {8, 95000, 10, 97401, 107000, false},
+      {4, 72704, 0, 67201, 72704, true},     // FT4: 8 blocks, 5504 in the last
+      {4, 72704, 0, 72705, 73728, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("nmode " + std::to_string(c.nmode) + " kin " + std::to_string(c.kin) + " samples " +
+                 std::to_string(c.first) + ".." + std::to_string(c.last));
+    ft8_mod1.dd8.fill(0.0f);
+    ft4_mod1.dd4.fill(0.0f);
+    for (long i = c.first; i <= c.last; ++i) {
+      const float v = 1000.0f * static_cast<float>(std::sin(2 * M_PI * 805.0 * (i - 1) / 9600.0));
+      if (c.nmode == 8) {
+        ft8_mod1.dd8(i) = v;
+      } else {
+        ft4_mod1.dd4(i) = v;
+      }
+    }
+    const std::string line = suggest(true, c.nmode, 1000, 1300, c.ndelay, c.kin);
+    if (c.seen) {
+      const std::string prefix = "<SuggestFrequency><nfsuggest>";
+      ASSERT_EQ(line.substr(0, prefix.size()), prefix);
+      EXPECT_GT(std::stoi(line.substr(prefix.size())), 1006);
+    } else {
+      EXPECT_EQ(line, line_for(1000));
+    }
+  }
 }
 
 }  // namespace
