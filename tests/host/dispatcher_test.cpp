@@ -231,6 +231,46 @@ TEST_F(Dispatcher, HashClearOnlyInFt4AndFt8) {
   }
 }
 
+TEST_F(Dispatcher, SuperFoxPeriodsDecodeNoFt8) {
+  // The FT8 path leaves its mark in msgroot; a SuperFox period (second 0
+  // or 30) never reaches it, whatever the number of blocks.
+  struct c {
+    int nutc, nhalfsym;
+    bool ft8;
+  };
+  for (const auto& k : std::vector<c>{{120000, 45, false}, {120030, 46, false},
+                                      {120030, 51, false}, {120015, 51, true}}) {
+    SCOPED_TRACE(std::to_string(k.nutc) + " blocks " + std::to_string(k.nhalfsym));
+    ft8_mod1.msgroot = "UNTOUCHED";
+    params_t p = record(8, k.nutc);
+    p.lsuperfox = 1;
+    p.nhalfsym = k.nhalfsym;
+    p.lfilter = 1;
+    p.nfqso = 100;  // an FT8 period stops at the band test
+    std::memcpy(p.mycall, "W9XYZ", 5);
+    const auto lines = run(p);
+    EXPECT_EQ(lines.size(), k.ft8 ? 3u : 2u);
+    EXPECT_EQ(ft8_mod1.msgroot == "UNTOUCHED", !k.ft8);
+  }
+}
+
+TEST_F(Dispatcher, ForcedOffsetResetAfterTheFinishedLine) {
+  // Without an FT8 decode counted, the finished line still shows the
+  // average, which is then zeroed for the next request.
+  for (int nft8decd : {0, 5}) {
+    SCOPED_TRACE(nft8decd);
+    multimode_state.nft8decd = nft8decd;
+    ft8_mod1.avexdt = 0.37f;
+    params_t p = record(4, 120000);
+    p.lforcedt = 1;
+    p.lfilter = 1;
+    p.nfqso = 100;
+    const auto lines = run(p);
+    EXPECT_EQ(lines.back(), "<DecodeFinished><avexdt>  0.37<ncand>    0");
+    EXPECT_EQ(ft8_mod1.avexdt, nft8decd == 0 ? 0.0f : 0.37f);
+  }
+}
+
 TEST(JtSections, DecoderOfEachSection) {
   // nagainjt9 is set on a decode-again with transmit mode 9 unless the
   // request decodes only around the QSO frequency.
