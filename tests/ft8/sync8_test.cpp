@@ -101,11 +101,35 @@ TEST_F(Sync8Period, GainCompensatedMetricFindsTheStrongSignals) {
       if (s.snr < -16.0f) continue;
       bool found = false;
       for (int k = 1; k <= ncand; ++k)
-        if (std::fabs(cand(1, k) - s.f0) <= 3.125f && std::fabs(cand(2, k) - s.dt) <= 0.0401f) found = true;
+        if (std::fabs(cand(1, k) - s.f0) <= 3.125f && std::fabs(cand(2, k) - s.dt) <= 0.0401f) {
+          found = true;
+          // The CQ data symbols count from pass 2 on only.
+          if (ipass >= 2 && std::string(s.msg).rfind("CQ ", 0) == 0) {
+            EXPECT_EQ(cand(4, k), 2.0f) << s.msg;
+          }
+        }
       EXPECT_TRUE(found) << s.f0 << " Hz";
+    }
+    if (ipass == 1) {
+      for (int k = 1; k <= ncand; ++k) ASSERT_EQ(cand(4, k), 0.0f) << k;
     }
   }
   ft8_mod1.lagcc = false;
+}
+
+TEST_F(Sync8Period, GainCompensationThatGaveUpUsesTheStandardMetric) {
+  search_args a;
+  a.ipass = 2;
+  ft8_candidates standard, bailed;
+  const int nstd = run_sync8(a, standard);
+  ft8_mod1.lagcc = true;
+  ft8_mod1.lagccbail = true;
+  const int nbail = run_sync8(a, bailed);
+  ft8_mod1.lagcc = false;
+  ft8_mod1.lagccbail = false;
+  ASSERT_EQ(nbail, nstd);
+  for (int k = 1; k <= nstd; ++k)
+    for (int f = 1; f <= 4; ++f) ASSERT_EQ(bailed(f, k), standard(f, k)) << k << "," << f;
 }
 
 TEST_F(Sync8Period, SectionsOfTheBandShareOneNormalisation) {
