@@ -29,10 +29,6 @@ int read_telemetry(std::string_view word, long long& g1, long long& g2, long lon
   return g1 < (1LL << 23) ? 0 : 1;
 }
 
-}  // namespace c77
-
-namespace {
-
 void pack_free_text(fstr<37>& msg, int& i3, int& n3, fstr<77>& c77) {
   msg.set(14, 37, "");
   i3 = 0;
@@ -40,9 +36,13 @@ void pack_free_text(fstr<37>& msg, int& i3, int& n3, fstr<77>& c77) {
   fstr<71> c71;
   packtext77(fstr<13>(msg.sub(1, 13)), c71);
   c77.set(1, 71, c71.view());
-  c77::put_bits(c77, 72, 3, n3);
-  c77::put_bits(c77, 75, 3, i3);
+  put_bits(c77, 72, 3, n3);
+  put_bits(c77, 75, 3, i3);
 }
+
+}  // namespace c77
+
+namespace {
 
 bool begins_with_token(const fstr<37>& msg) {
   return msg.sub(1, 3) == "CQ " || msg.sub(1, 3) == "DE " || msg.sub(1, 4) == "QRZ ";
@@ -95,7 +95,7 @@ void pack77(const fstr<37>& msg0, int& i3, int& n3, fstr<77>& c77, int ntxsave) 
         return;
       }
       if (r == 1) {
-        pack_free_text(msg, i3, n3, c77);
+        c77::pack_free_text(msg, i3, n3, c77);
         return;
       }
     }
@@ -122,7 +122,7 @@ void pack77(const fstr<37>& msg0, int& i3, int& n3, fstr<77>& c77, int ntxsave) 
     c77::pack77_5(nwords, w, i3, n3, c77, ntxsave);
     if (i3 >= 0) return;
   }
-  pack_free_text(msg, i3, n3, c77);
+  c77::pack_free_text(msg, i3, n3, c77);
 }
 
 }  // namespace zv

@@ -7,7 +7,9 @@
 // save_hash_txcall when their save flag is 1 (main thread only).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "codec/packjt77.h"
@@ -25,6 +27,9 @@ inline constexpr std::string_view atext = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ
 inline constexpr std::string_view acall = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/";  // 38
 inline constexpr std::string_view apfx = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";     // 36
 
+// The words of a message as split77 leaves them.
+using words_t = farray<fstr<13>, 1, 19>;
+
 // Value of c in alphabet a, -1 when absent.
 inline int alpha_index(std::string_view a, char c) {
   auto p = a.find(c);
@@ -36,7 +41,7 @@ inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Section tables: the packer's 85 entries and the unpacker's 86.
 extern const std::string_view csec_pack[85];
-extern const std::string_view csec_unpack[86];
+extern const std::array<std::string_view, 86> csec_unpack;
 // Multiplier table, 171 entries (72 names, then X01..X99), numbered from 1.
 const fstr<3>& cmult(int k);
 inline constexpr int kNmult = 171;
@@ -74,6 +79,80 @@ int grid4_number(std::string_view g);          // 0..32399
 int grid6_number24(std::string_view g);        // base 24
 int grid6_number25(std::string_view g);        // base 25; 4 characters -> subsquare 24,24
 
+// ---- 28-bit call field pieces shared by the full and the reduced codec ----
+
+// Standard code of a six-character text (positions from a1, a2, a3, a4,
+// a4, a4); -1 when a character lies outside its position's alphabet.
+int standard_code(std::string_view c6);
+// NTOKENS + MAX22 + standard_code(c6), or -1 when there is no code.
+int standard_field(std::string_view c6);
+// Position of the area digit: the last digit from character 2 on, 0 when
+// there is none.
+int area_digit(const fstr<13>& c13);
+// Six-character standard text of a call whose area digit stands at 2 or 3
+// (" " + characters 1..5, or characters 1..6); empty when characters
+// beyond the six would be cut off.
+std::string standard_six(const fstr<13>& c13, int iarea);
+
+// Directed CQ ("CQ_" with three digits or one to four letters, 4 to 7
+// characters in all): its field value, kNotDirectedCq when the text is to
+// be treated as a call, or kCqRefused when it has a directed-CQ shape but
+// holds a character that is neither digit nor letter (no value stands for
+// it).
+inline constexpr int kNotDirectedCq = -1;
+inline constexpr int kCqRefused = -2;
+int directed_cq(const fstr<13>& c13);
+
+// Text of the field values that need no hash table: tokens, directed CQ
+// and standard calls.  Returns false, leaving c13 alone, for the values
+// from 532444 to NTOKENS + MAX22 - 1 (unassigned and 22-bit hashes).
+bool unpack28_plain(int n28, fstr<13>& c13);
+// True when the trimmed text holds a blank (an implausible call).
+bool has_inner_blank(const fstr<13>& c13);
+
+// ---- Standard message (types 1 and 2) pieces shared by both codecs ----
+
+// Step one of the standard packer: both words accepted as calls (chkcall,
+// the tokens and CQ_ forms for word 1, or a bracketed word with its ">"
+// at place 5 or later).  bc1, bc2 are the base calls; both_bracketed is
+// set when both words were accepted by their brackets.
+bool standard_words_ok(const words_t& w, fstr<6>& bc1, fstr<6>& bc2, bool& both_bracketed);
+// A bracketed word beside a word holding "/": not a standard message.
+bool slash_beside_bracket(const words_t& w);
+
+// The grid-or-report part of a standard message.
+enum class std_tail { refused, value, report };
+// From the word count and the last word: value (igrid and ir set) for a
+// two-word message, a grid, RRR or 73; report (report and ir set) for a
+// signed report, read as a free-format integer; refused otherwise.
+std_tail standard_tail(int nwords, const words_t& w, int& igrid, int& ir, int& report);
+// The texts packed for the two calls: base calls, or the whole word for a
+// bracketed word and for a CQ_ form in word 1.
+void standard_call_texts(const words_t& w, const fstr<6>& bc1, const fstr<6>& bc2,
+                         fstr<13>& call1, fstr<13>& call2);
+// Writes the standard payload and sets i3 (2 when a call ends in "/P"
+// after at least three characters, else 1) and n3 = 0.
+void put_standard(const words_t& w, int n28a, int n28b, int ir, int igrid, int& i3, int& n3,
+                  fstr<77>& c77);
+
+// ---- Free text and unpacking pieces shared by both codecs ----
+
+// Free text: blanks msg after character 13, packs characters 1..13 and
+// sets i3 = n3 = 0.
+void pack_free_text(fstr<37>& msg, int& i3, int& n3, fstr<77>& c77);
+// False, with msg "failed unpack" and success false, when a payload
+// character is neither "0" nor "1".
+bool payload_is_binary(const fstr<77>& c77, fstr<37>& msg, bool& success);
+// Free-text payload to its left-adjusted text.
+void free_text_of(const fstr<77>& c77, fstr<37>& msg);
+// The 11-character call of type 4 from its 58-bit number, left-adjusted.
+fstr<13> nonstandard_call_of(long long n58);
+// Writes "/R" (i3 1) or "/P" (i3 2) at the first blank of a call when flag
+// is set; returns whether that blank is at position 4 or later.
+bool add_suffix(fstr<13>& call, bool flag, int i3);
+// Signed report text: "+05", "-12", "+00"; three digits alone from 100 on.
+std::string report_text(int r);
+
 // Cleaning of a call before it is saved (shared by the three save routines):
 // false when nothing is to be saved.
 bool clean_call(const fstr<13>& c13, fstr<13>& cw);
@@ -82,7 +161,6 @@ bool clean_call(const fstr<13>& c13, fstr<13>& cw);
 void insert_hash22(const fstr<13>& call, int n22);
 
 // Type packers.  A packer that refuses leaves i3 at -1.
-using words_t = farray<fstr<13>, 1, 19>;
 void pack77_01(int nwords, const words_t& w, int& i3, int& n3, fstr<77>& c77, int ntxsave);
 void pack77_03(int nwords, const words_t& w, int& i3, int& n3, fstr<77>& c77, int ntxsave);
 void pack77_06(int nwords, const words_t& w, int& i3, int& n3, fstr<77>& c77, int i3_0,

@@ -8,7 +8,7 @@
 
 namespace zv::c77 {
 
-const std::string_view csec_pack[85] = {
+constexpr std::string_view csec_pack[85] = {
     "AB",  "AK",  "AL",  "AR",  "AZ",  "BC",  "CO",  "CT",  "DE",  "EB",  "EMA", "ENY", "EPA",
     "EWA", "GA",  "GTA", "IA",  "ID",  "IL",  "IN",  "KS",  "KY",  "LA",  "LAX", "MAR", "MB",
     "MDC", "ME",  "MI",  "MN",  "MO",  "MS",  "MT",  "NC",  "ND",  "NE",  "NFL", "NH",  "NL",
@@ -17,15 +17,21 @@ const std::string_view csec_pack[85] = {
     "SK",  "SNJ", "STX", "SV",  "TN",  "UT",  "VA",  "VI",  "VT",  "WCF", "WI",  "WMA", "WNY",
     "WPA", "WTX", "WV",  "WWA", "WY",  "DX",  "PE"};
 
-// The unpacker's names differ from the packer's in four places.
-const std::string_view csec_unpack[86] = {
-    "AB",  "AK",  "AL",  "AR",  "AZ",  "BC",  "CO",  "CT",  "DE",  "EB",  "EMA", "ENY", "EPA",
-    "EWA", "GA",  "GH",  "IA",  "ID",  "IL",  "IN",  "KS",  "KY",  "LA",  "LAX", "NS",  "MB",
-    "MDC", "ME",  "MI",  "MN",  "MO",  "MS",  "MT",  "NC",  "ND",  "NE",  "NFL", "NH",  "NL",
-    "NLI", "NM",  "NNJ", "NNY", "TER", "NTX", "NV",  "OH",  "OK",  "ONE", "ONN", "ONS", "OR",
-    "ORG", "PAC", "PR",  "QC",  "RI",  "SB",  "SC",  "SCV", "SD",  "SDG", "SF",  "SFL", "SJV",
-    "SK",  "SNJ", "STX", "SV",  "TN",  "UT",  "VA",  "VI",  "VT",  "WCF", "WI",  "WMA", "WNY",
-    "WPA", "WTX", "WV",  "WWA", "WY",  "DX",  "PE",  "NB"};
+namespace {
+// The unpacker's names differ from the packer's in three entries and it
+// knows one more section at the end.
+constexpr std::array<std::string_view, 86> unpacker_sections() {
+  std::array<std::string_view, 86> t{};
+  for (int k = 0; k < 85; ++k) t[static_cast<std::size_t>(k)] = csec_pack[k];
+  t[16 - 1] = "GH";
+  t[25 - 1] = "NS";
+  t[44 - 1] = "TER";
+  t[86 - 1] = "NB";
+  return t;
+}
+}  // namespace
+
+constexpr std::array<std::string_view, 86> csec_unpack = unpacker_sections();
 
 namespace {
 constexpr std::string_view kMultNames[72] = {

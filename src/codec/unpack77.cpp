@@ -8,6 +8,50 @@
 
 namespace zv {
 
+namespace c77 {
+
+bool payload_is_binary(const fstr<77>& c77, fstr<37>& msg, bool& success) {
+  for (int i = 1; i <= 77; ++i)
+    if (c77(i) != '0' && c77(i) != '1') {
+      msg = "failed unpack";
+      success = false;
+      return false;
+    }
+  return true;
+}
+
+void free_text_of(const fstr<77>& c77, fstr<37>& msg) {
+  fstr<13> c13;
+  unpacktext77(fstr<71>(c77.sub(1, 71)), c13);
+  msg = adjustl(c13.view());
+}
+
+fstr<13> nonstandard_call_of(long long n58) {
+  char c11[11];
+  for (int i = 10; i >= 0; --i) {
+    c11[i] = acall[static_cast<std::size_t>(n58 % 38)];
+    n58 /= 38;
+  }
+  return fstr<13>(adjustl(std::string_view(c11, 11)));
+}
+
+bool add_suffix(fstr<13>& call, bool flag, int i3) {
+  const int ib = call.index(" ");
+  if (ib < 4) return false;
+  if (flag && ib <= 12) call.set(ib, ib + 1, i3 == 1 ? "/R" : "/P");
+  return true;
+}
+
+std::string report_text(int r) {
+  const int a = r < 0 ? -r : r;
+  std::string d = std::to_string(a);
+  if (d.size() < 2) d = "0" + d;
+  if (d.size() >= 3 && r >= 0) return d;
+  return (r < 0 ? "-" : "+") + d;
+}
+
+}  // namespace c77
+
 namespace {
 
 using namespace c77;
@@ -18,20 +62,8 @@ void check_call(int n28, const fstr<13>& call, bool ok28, bool& success) {
   if (!ok28 || n28 <= 2 || call(1) == 'Q' || call(1) == '0') success = false;
 }
 
-// Signed two-digit report text: "+05", "-12", "+00"; three digits alone
-// from 100 on.
-std::string report_text(int r) {
-  const int a = r < 0 ? -r : r;
-  std::string d = std::to_string(a);
-  if (d.size() < 2) d = "0" + d;
-  if (d.size() >= 3 && r >= 0) return d;
-  return (r < 0 ? "-" : "+") + d;
-}
-
 void unpack_free_text(const fstr<77>& c77, fstr<37>& msg, bool& success) {
-  fstr<13> c13;
-  unpacktext77(fstr<71>(c77.sub(1, 71)), c13);
-  msg = adjustl(c13.view());
+  free_text_of(c77, msg);
   if (msg.is_blank()) success = false;
 }
 
@@ -156,15 +188,6 @@ void unpack_beacon(const fstr<77>& c77, int nthr, fstr<37>& msg, bool& success) 
   if (success) save_hash_call(call_1, 0, nthr, -4);
 }
 
-// Writes "/R" or "/P" at the first blank of a call (when it is at
-// position 4 or later); returns whether the call is long enough for that.
-bool add_suffix(fstr<13>& call, bool flag, int i3) {
-  const int ib = call.index(" ");
-  if (ib < 4) return false;
-  if (flag && ib <= 12) call.set(ib, ib + 1, i3 == 1 ? "/R" : "/P");
-  return true;
-}
-
 void unpack_standard(const fstr<77>& c77, int i3, int nrx, int nthr, int nfreq, fstr<37>& msg,
                      bool& success) {
   const int n28a = static_cast<int>(get_bits(c77, 1, 28));
@@ -272,16 +295,11 @@ bool eleven_char_rule_fails(const fstr<13>& call) {
 void unpack_nonstandard(const fstr<77>& c77, int nrx, int nthr, int nfreq, fstr<37>& msg,
                         bool& success) {
   const int n12 = static_cast<int>(get_bits(c77, 1, 12));
-  long long n58 = get_bits(c77, 13, 58);
+  const long long n58 = get_bits(c77, 13, 58);
   const int iflip = static_cast<int>(get_bits(c77, 71, 1));
   const int nrpt = static_cast<int>(get_bits(c77, 72, 2));
   const int icq = static_cast<int>(get_bits(c77, 74, 1));
-  char c11[11];
-  for (int i = 10; i >= 0; --i) {
-    c11[i] = acall[static_cast<std::size_t>(n58 % 38)];
-    n58 /= 38;
-  }
-  const fstr<13> full(adjustl(std::string_view(c11, 11)));
+  const fstr<13> full = nonstandard_call_of(n58);
   if (nrx == 1) chknstdcall(full, success);
   fstr<13> hashed;
   hash12(n12, hashed, nthr);
@@ -361,12 +379,7 @@ void unpack_euvhf(const fstr<77>& c77, int nrx, int nthr, fstr<37>& msg, bool& s
 
 void unpack77(const fstr<77>& c77, int nrx, fstr<37>& msg, bool& success, int nthr, int nfreq) {
   success = true;
-  for (int i = 1; i <= 77; ++i)
-    if (c77(i) != '0' && c77(i) != '1') {
-      msg = "failed unpack";
-      success = false;
-      return;
-    }
+  if (!payload_is_binary(c77, msg, success)) return;
   const int n3 = static_cast<int>(get_bits(c77, 72, 3));
   const int i3 = static_cast<int>(get_bits(c77, 75, 3));
   msg.blank();
