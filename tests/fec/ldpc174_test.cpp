@@ -180,19 +180,11 @@ TEST(Platanh, Pieces) {
   }
 }
 
-// Strong channel values of a codeword: +-10 by its bits.
-void strong_llr(const std::int8_t* cw, float* llr) {
-  for (int i = 0; i < 174; ++i) llr[i] = cw[i] ? 10.0f : -10.0f;
-}
-
 TEST(BeliefPropagation, CleanAndOneWeakWrongBit) {
-  std::int8_t m77[77];
   test::bpsk_channel ch(5u, 0.0f);
-  ch.random_payload(m77);
-  std::int8_t cw[174];
-  encode174_91(m77, cw);
+  std::int8_t m77[77], cw[174];
   float llr[174];
-  strong_llr(cw, llr);
+  ch.clean_frame(m77, cw, llr);
   const std::int8_t apmask[174] = {};
   std::int8_t dm[77], dcw[174];
   int nh = -5, iter = -5;
@@ -222,7 +214,7 @@ TEST(BeliefPropagation, CodewordWithBadCrcIsNotAccepted) {
   std::int8_t cw[174];
   encode174_91_nocrc(m91, cw);
   float llr[174];
-  strong_llr(cw, llr);
+  test::strong_llr(cw, llr);
   const std::int8_t apmask[174] = {};
   std::int8_t dm[77], dcw[174];
   int nh = 0, iter = 0;
@@ -236,7 +228,7 @@ TEST(BeliefPropagation, MaskedBitKeepsItsChannelValue) {
   std::int8_t cw[174];
   encode174_91(m77, cw);  // all zero
   float llr[174];
-  strong_llr(cw, llr);
+  test::strong_llr(cw, llr);
   llr[10] = 0.2f;  // wrong, weak, and held by the mask
   std::int8_t apmask[174] = {};
   apmask[10] = 1;
@@ -261,9 +253,7 @@ TEST(BeliefPropagation, DecodesAlmostAllFramesAt5dB) {
   for (int f = 0; f < frames; ++f) {
     std::int8_t m77[77], cw[174], dm[77], dcw[174];
     float llr[174];
-    ch.random_payload(m77);
-    encode174_91(m77, cw);
-    ch.send(cw, llr);
+    ch.frame(m77, cw, llr);
     int nh = 0, iter = 0;
     bpdecode174_91(llr, apmask, 30, dm, dcw, nh, iter);
     if (nh < 0) continue;
@@ -279,13 +269,10 @@ TEST(BeliefPropagation, DecodesAlmostAllFramesAt5dB) {
 
 TEST(Decode174Hybrid, BeliefPropagationOnlyAndClamp) {
   test::fill_ft8_generators();
-  std::int8_t m77[77];
   test::bpsk_channel ch(9u, 0.0f);
-  ch.random_payload(m77);
-  std::int8_t cw[174];
-  encode174_91(m77, cw);
+  std::int8_t m77[77], cw[174];
   float llr[174];
-  strong_llr(cw, llr);
+  ch.clean_frame(m77, cw, llr);
   llr[5] = -llr[5] * 0.05f;
   const std::int8_t apmask[174] = {};
   std::int8_t m91[91], dcw[174];

@@ -12,22 +12,8 @@
 namespace zv {
 namespace {
 
-struct osd_result {
-  std::int8_t m77[77];
-  std::int8_t cw[174];
-  int nhardmin = 0;
-  float dmin = 0.0f;
-};
-
-osd_result run_osd(bool ft4, const float* llr, const std::int8_t* apmask, int ndeep) {
-  osd_result r;
-  if (ft4) {
-    osd4_174_91(llr, apmask, ndeep, r.m77, r.cw, r.nhardmin, r.dmin);
-  } else {
-    osd174_91(llr, apmask, ndeep, r.m77, r.cw, r.nhardmin, r.dmin);
-  }
-  return r;
-}
+using test::osd_result;
+using test::run_osd;
 
 class Osd : public ::testing::Test {
  protected:
@@ -98,9 +84,7 @@ TEST_F(Osd, RescuesFramesBeliefPropagationMisses) {
   for (int f = 0; f < 300; ++f) {
     std::int8_t m77[77], cw[174], dm[77], dcw[174];
     float llr[174];
-    ch.random_payload(m77);
-    encode174_91(m77, cw);
-    ch.send(cw, llr);
+    ch.frame(m77, cw, llr);
     int nh = 0, iter = 0;
     bpdecode174_91(llr, apmask, 30, dm, dcw, nh, iter);
     if (nh >= 0) continue;
@@ -142,9 +126,7 @@ TEST_F(Osd, HybridDecoderPasses) {
   for (int f = 0; f < 200 && tried < 10; ++f) {
     std::int8_t m77[77], cw[174], m91[91], dcw[174];
     float llr[174];
-    ch.random_payload(m77);
-    encode174_91(m77, cw);
-    ch.send(cw, llr);
+    ch.frame(m77, cw, llr);
     int maxosd = -1, ntype = 0, nh = 0;
     float dmin = 0.0f;
     decode174_91(llr, 91, maxosd, 2, apmask, m91, dcw, ntype, nh, dmin);

@@ -36,9 +36,7 @@ TEST(OsdThreads, ConcurrentCallsMatchSingleThreadResults) {
   std::vector<frame> ref(kFrames);
   for (frame& f : ref) {
     std::int8_t m77[77], cw[174];
-    ch.random_payload(m77);
-    encode174_91(m77, cw);
-    ch.send(cw, f.llr);
+    ch.frame(m77, cw, f.llr);
   }
   std::vector<frame> work = ref;
   for (int i = 0; i < kFrames; ++i) decode(ref[i], 3 + i % 3);
