@@ -26,13 +26,14 @@ enum kind { complex_forward = 1, real_to_complex = 0 };
 // The sizes and kinds of the decoders' transforms; the third argument is
 // 0 for four2a and 1 for the direct execute, so that each pair runs back
 // to back under the same machine load.
+constexpr int kCases[][2] = {{32, complex_forward},    {512, real_to_complex},
+                             {3200, complex_forward},  {3840, real_to_complex},
+                             {9600, real_to_complex},  {180000, complex_forward},
+                             {192000, real_to_complex}};
+
 void sizes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"nfft", "iform", "direct"});
-  const int cases[][2] = {{32, complex_forward},    {512, real_to_complex},
-                          {3200, complex_forward},  {3840, real_to_complex},
-                          {9600, real_to_complex},  {180000, complex_forward},
-                          {192000, real_to_complex}};
-  for (const auto& c : cases) {
+  for (const auto& c : kCases) {
     b->Args({c[0], c[1], 0});
     b->Args({c[0], c[1], 1});
   }
@@ -59,6 +60,20 @@ float* timed_buffer(int n) {
   if (a == nullptr) a = make_buffer(n);
   std::memset(a, 0, (2 * static_cast<std::size_t>(n) + 2) * sizeof(float));
   return a;
+}
+
+// The plan the direct side executes, made for the timed buffer under the
+// planner lock; the buffer is zeroed again afterwards, since a measuring
+// planner may leave anything in it.
+fftwf_plan direct_plan(float* a, int n, int iform) {
+  fftwf_complex* c = reinterpret_cast<fftwf_complex*>(a);
+  fftwf_plan plan = nullptr;
+  zv::with_fftw_lock([&] {
+    plan = iform == 1 ? fftwf_plan_dft_1d(n, c, c, FFTW_FORWARD, flags())
+                      : fftwf_plan_dft_r2c_1d(n, a, c, flags());
+  });
+  std::memset(a, 0, (2 * static_cast<std::size_t>(n) + 2) * sizeof(float));
+  return plan;
 }
 
 // An impulse must come out flat: checks that the benchmarked path
@@ -94,13 +109,7 @@ void run_direct(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const int iform = static_cast<int>(state.range(1));
   float* a = timed_buffer(n);
-  fftwf_complex* c = reinterpret_cast<fftwf_complex*>(a);
-  fftwf_plan plan = nullptr;
-  zv::with_fftw_lock([&] {
-    plan = iform == 1 ? fftwf_plan_dft_1d(n, c, c, FFTW_FORWARD, flags())
-                      : fftwf_plan_dft_r2c_1d(n, a, c, flags());
-  });
-  std::memset(a, 0, (2 * static_cast<std::size_t>(n) + 2) * sizeof(float));
+  fftwf_plan plan = direct_plan(a, n, iform);
   for (auto _ : state) {
     fftwf_execute(plan);
     benchmark::ClobberMemory();
@@ -127,13 +136,7 @@ void BM_four2a_interleaved(benchmark::State& state) {
   const int iform = static_cast<int>(state.range(1));
   check_four2a(n, iform);
   float* a = timed_buffer(n);
-  fftwf_complex* c = reinterpret_cast<fftwf_complex*>(a);
-  fftwf_plan plan = nullptr;
-  zv::with_fftw_lock([&] {
-    plan = iform == 1 ? fftwf_plan_dft_1d(n, c, c, FFTW_FORWARD, flags())
-                      : fftwf_plan_dft_r2c_1d(n, a, c, flags());
-  });
-  std::memset(a, 0, (2 * static_cast<std::size_t>(n) + 2) * sizeof(float));
+  fftwf_plan plan = direct_plan(a, n, iform);
   zv::four2a(a, n, 1, -1, iform);
   const int per_block = std::max(1, 2000000 / (n + 100));  // about a millisecond
   double best_cached = 1e30, best_direct = 1e30;
@@ -156,11 +159,7 @@ void BM_four2a_interleaved(benchmark::State& state) {
 
 void sizes_once(benchmark::internal::Benchmark* b) {
   b->ArgNames({"nfft", "iform"});
-  const int cases[][2] = {{32, complex_forward},    {512, real_to_complex},
-                          {3200, complex_forward},  {3840, real_to_complex},
-                          {9600, real_to_complex},  {180000, complex_forward},
-                          {192000, real_to_complex}};
-  for (const auto& c : cases) b->Args({c[0], c[1]});
+  for (const auto& c : kCases) b->Args({c[0], c[1]});
 }
 
 BENCHMARK(BM_four2a_interleaved)->Apply(sizes_once)->MinTime(2.0);
