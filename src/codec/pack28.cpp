@@ -33,7 +33,8 @@ int directed_cq(const fstr<13>& c13) {
   const bool numbered = nd == 3 && nl == 0;
   const bool lettered = nl >= 1 && nl <= 4 && nd == 0;
   if (!numbered && !lettered) return kNotDirectedCq;
-  if (nother > 0) return kNotDirectedCq;
+  // A directed-CQ shape with a character of neither kind has no value.
+  if (nother > 0) return kCqRefused;
   if (numbered) {
     return kCqNumBase + (c13(4) - '0') * 100 + (c13(5) - '0') * 10 + (c13(6) - '0');
   }

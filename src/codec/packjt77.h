@@ -139,8 +139,10 @@ void parse_actcall(farray<fstr<13>, 1, 5>& calls);
 // c13 is rewritten to the call between the brackets when it starts with
 // "<".  ntxsave 1 stores the call in the transmit tables.  n28 = -1 when
 // the text has the standard form but a character outside its position's
-// alphabet (or beyond the six sent): no field value stands for it, and the
-// message type that asked refuses the message.
+// alphabet (or beyond the six sent), or the directed-CQ form ("CQ_" with
+// three digits or one to four letters) with a character that is neither:
+// no field value stands for it, and the message type that asked refuses
+// the message.
 void pack28(fstr<13>& c13, int& n28, int ntxsave);
 void unpack28(int n28, fstr<13>& c13, bool& success, int nthr);
 

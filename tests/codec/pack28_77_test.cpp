@@ -51,6 +51,11 @@ TEST(Pack28, HashedCalls) {
 TEST(Pack28, RefusesStandardFormWithForeignCharacters) {
   test77::reset_codec_state();
   for (const char* c : {"A1B/", "W9X/Z", "W9XYZ/", "A1#BC", "W9X#"}) EXPECT_EQ(pack28_of(c), -1) << c;
+  // Likewise a directed CQ whose digits or letters come with another
+  // character: it is neither a CQ value nor a call.
+  for (const char* c : {"CQ_1/23", "CQ_A/B", "CQ_DX."}) EXPECT_EQ(pack28_of(c), -1) << c;
+  // Without the directed-CQ shape the text is a call as usual.
+  for (const char* c : {"CQ_1/2", "CQ_/"}) EXPECT_EQ(pack28_of(c), c77::NTOKENS + ihashcall(c, 22)) << c;
 }
 
 TEST(Unpack28, WorkedValues) {

@@ -90,6 +90,7 @@ TEST(Pack77, TypeChoice) {
       {"CQ", 0, 0},
       {"TNX 73 GL", 0, 0},
       {"W9XYZ AA1AAA -99", 0, 0},              // report outside the standard range
+      {"CQ A/B W9XYZ EN37", 0, 0},             // no field value for CQ_A/B
   };
   for (const auto& c : cases) {
     const auto p = pack(c.msg, c.i3in, c.n3in);

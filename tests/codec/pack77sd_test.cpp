@@ -50,6 +50,7 @@ TEST(Pack77sd, RoundTrips) {
       {"<W9XYZ> AA1AAA RR73", 1, 32373, "<...> AA1AAA RR73", true},
       {"<W9XYZ> <AA1AAA> 73", 1, 32404, "<...> <...> 73", true},
       {"CQ_12A W9XYZ", 1, 32401, "<...> W9XYZ", true},
+      {"CQ A/B W9XYZ EN37", 0, -1, "CQ A/B W9XYZ", true},
       {"<W9XYZ> AA1AAA/P", 0, -1, "W9XYZ  AA1AA", true},
   };
   for (const auto& c : cases) {
