@@ -278,6 +278,22 @@ TEST_F(Report, PeriodListIsCappedAt180) {
   EXPECT_EQ(ft8_mod1.even(180).msg, "CQ W10XYZ EN37");
 }
 
+TEST_F(Report, BeyondTwoHundredMessagesStillReportedNotRecorded) {
+  auto& m = ft8_mod1;
+  for (int i = 1; i <= ft8::kMaxDecodes; ++i) {
+    m.allmessages(i) = "CQ W9XYZ EN37";
+    m.allfreq(i) = 300.0f;
+  }
+  m.ndecodes = ft8::kMaxDecodes;
+  ft8::report_decode(ctx, msg("CQ G4ABC IO91", 1000), lists);
+  ft8::report_decode(ctx, msg("CQ W9XYZ EN37", 310), lists);  // still a duplicate
+  ASSERT_EQ(obj.lines.size(), 1u);
+  EXPECT_EQ(obj.lines[0].text, "CQ G4ABC IO91");
+  EXPECT_EQ(m.ndecodes, ft8::kMaxDecodes);
+  EXPECT_EQ(m.allmessages(ft8::kMaxDecodes), "CQ W9XYZ EN37");
+  EXPECT_EQ(m.calldteven(1).call, "G4ABC");
+}
+
 TEST_F(Report, CandidateAverageWithoutPasses) {
   ft8_mod1.ncandallthr(1) = 5;
   lists.ntotcand = 7;
