@@ -143,44 +143,52 @@ float channel_distance(const float* llr, const std::int8_t* cw) {
   return d;
 }
 
-}  // namespace
-
-void bpdecode174_91(const float* llr, const std::int8_t* apmask, int maxiterations,
-                    std::int8_t* message77, std::int8_t* cw, int& nharderror, int& iter) {
+// The iterations shared by both decoders, from iteration 0 up to
+// maxiterations (at least 0): beliefs, then on_beliefs(iter, zn), hard
+// decisions and syndrome, the CRC test of a codeword, the early stop for
+// hopeless inputs, the message update.  True on a codeword with a good CRC
+// (cw, nharderror set); false after the early stop or the last iteration,
+// with nharderror = -1 and cw the last decisions.
+template <typename OnBeliefs>
+bool bp_iterate(const float* llr, const std::int8_t* apmask, int maxiterations, std::int8_t* cw,
+                int& nharderror, int& iter, OnBeliefs on_beliefs) {
   bp_state st(llr);
   iter = 0;
   int nclast = 0;
   int ncnt = 0;
-  if (maxiterations < 0) {
-    nharderror = -1;
-    return;
-  }
   for (;;) {
     st.beliefs(llr, apmask);
+    on_beliefs(iter, st.zn);
     const int ncheck = st.decide(cw);
     if (ncheck == 0) {
       nharderror = count_hard_errors(llr, cw);
-      if (crc_good(cw)) {
-        for (int k = 0; k < 77; ++k) message77[k] = cw[k];
-        return;
-      }
+      if (crc_good(cw)) return true;
     }
     if (iter > 0) {
       // A codeword with a bad CRC (ncheck 0) never satisfies ncheck > 15.
       ncnt = ncheck < nclast ? 0 : ncnt + 1;
-      if (ncnt >= 5 && iter >= 10 && ncheck > 15) {
-        nharderror = -1;
-        return;
-      }
+      if (ncnt >= 5 && iter >= 10 && ncheck > 15) break;
     }
     nclast = ncheck;
     st.update();
     ++iter;
-    if (iter > maxiterations) {
-      nharderror = -1;
-      return;
-    }
+    if (iter > maxiterations) break;
   }
+  nharderror = -1;
+  return false;
+}
+
+}  // namespace
+
+void bpdecode174_91(const float* llr, const std::int8_t* apmask, int maxiterations,
+                    std::int8_t* message77, std::int8_t* cw, int& nharderror, int& iter) {
+  if (maxiterations < 0) {
+    iter = 0;
+    nharderror = -1;
+    return;
+  }
+  if (bp_iterate(llr, apmask, maxiterations, cw, nharderror, iter, [](int, const auto&) {}))
+    for (int k = 0; k < 77; ++k) message77[k] = cw[k];
 }
 
 void decode174_91(const float* llr, int /*Keff*/, int& maxosd, int norder,
@@ -196,37 +204,20 @@ void decode174_91(const float* llr, int /*Keff*/, int& maxosd, int norder,
     for (int n = 1; n <= ldpc::N; ++n) zsave(n, 1) = llr[n - 1];
   }
 
-  bp_state st(llr);
-  int iter = 0;
-  int nclast = 0;
-  int ncnt = 0;
-  for (;;) {
-    st.beliefs(llr, apmask);
-    for (int n = 1; n <= ldpc::N; ++n) zsum(n) += st.zn(n);
+  // The running sum of the beliefs; after iteration t (1..maxosd) it
+  // becomes saved set t.
+  auto save_sums = [&](int iter, const farray<float, 1, 174>& zn) {
+    for (int n = 1; n <= ldpc::N; ++n) zsum(n) += zn(n);
     if (iter >= 1 && iter <= maxosd) {
       for (int n = 1; n <= ldpc::N; ++n) zsave(n, iter) = zsum(n);
     }
-    const int ncheck = st.decide(cw);
-    if (ncheck == 0) {
-      nharderror = count_hard_errors(llr, cw);
-      if (crc_good(cw)) {
-        for (int k = 0; k < ldpc::K; ++k) message91[k] = cw[k];
-        dmin = channel_distance(llr, cw);
-        ntype = 1;
-        return;
-      }
-    }
-    if (iter > 0) {
-      ncnt = ncheck < nclast ? 0 : ncnt + 1;
-      if (ncnt >= 5 && iter >= 10 && ncheck > 15) {
-        nharderror = -1;
-        break;
-      }
-    }
-    nclast = ncheck;
-    st.update();
-    ++iter;
-    if (iter > maxiterations) break;
+  };
+  int iter = 0;
+  if (bp_iterate(llr, apmask, maxiterations, cw, nharderror, iter, save_sums)) {
+    for (int k = 0; k < ldpc::K; ++k) message91[k] = cw[k];
+    dmin = channel_distance(llr, cw);
+    ntype = 1;
+    return;
   }
 
   for (int k = 1; k <= nosd; ++k) {

@@ -223,6 +223,49 @@ TEST(BeliefPropagation, CodewordWithBadCrcIsNotAccepted) {
   EXPECT_EQ(iter, 31);
 }
 
+// The early stop: the unsatisfied-check counts of iterations 0..t are
+// read from runs limited to t iterations (their last decisions), and the
+// full run must end exactly where five or more iterations without a
+// decrease, iteration 10 or later and more than 15 failed checks first meet.
+TEST(BeliefPropagation, EarlyStopRule) {
+  const unsigned seed = 3030;
+  std::printf("seed %u\n", seed);
+  int stopped = 0;
+  for (float ebno : {-3.0f, -1.0f, 0.5f, 1.5f}) {
+    test::bpsk_channel ch(seed + static_cast<unsigned>(ebno * 10.0f + 100.0f), ebno);
+    for (int f = 0; f < 6; ++f) {
+      SCOPED_TRACE(testing::Message() << "Eb/No " << ebno << " frame " << f);
+      std::int8_t m77[77], cw[174], dm[77], dcw[174];
+      float llr[174];
+      ch.frame(m77, cw, llr);
+      const std::int8_t apmask[174] = {};
+      int nh = 0, iter = 0;
+      bpdecode174_91(llr, apmask, 30, dm, dcw, nh, iter);
+      int want = 31;  // no early stop: the limit ends it
+      int nclast = 0, ncnt = 0;
+      for (int t = 0; t <= 30; ++t) {
+        int nht = 0, itert = 0;
+        bpdecode174_91(llr, apmask, t, dm, dcw, nht, itert);
+        if (nht >= 0) break;  // decoded by iteration t
+        const int ncheck = failed_checks(dcw);
+        if (t > 0) {
+          ncnt = ncheck < nclast ? 0 : ncnt + 1;
+          if (ncnt >= 5 && t >= 10 && ncheck > 15) {
+            want = t;
+            break;
+          }
+        }
+        nclast = ncheck;
+      }
+      if (nh >= 0) continue;
+      EXPECT_EQ(iter, want);
+      if (want < 31) ++stopped;
+    }
+  }
+  std::printf("%d frames stopped early\n", stopped);
+  EXPECT_GE(stopped, 3);
+}
+
 TEST(BeliefPropagation, MaskedBitKeepsItsChannelValue) {
   std::int8_t m77[77] = {};
   std::int8_t cw[174];
