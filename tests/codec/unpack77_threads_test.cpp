@@ -3,6 +3,7 @@
 // beside them.  Run under ThreadSanitizer to check for data races.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +40,13 @@ TEST(Unpack77Threads, SectionsUnpackConcurrently) {
     expect_sd[k] = std::string(sd.trimmed());
   }
 
-  constexpr int kThreads = 8, kRounds = 200;
+  // Every slot starts as a sentinel, so a write outside a thread's own
+  // slice shows.
+  packjt77.last_calls.fill(fstr<13>("SENTINEL"));
+  packjt77.nfreq_last_calls.fill(-99);
+
+  // As many threads as FT8 sections.
+  constexpr int kThreads = c77::kNthreads, kRounds = 200;
   std::vector<int> mismatches(kThreads, 0);
   std::vector<std::thread> pool;
   for (int t = 1; t <= kThreads; ++t) {
@@ -74,6 +81,30 @@ TEST(Unpack77Threads, SectionsUnpackConcurrently) {
       EXPECT_TRUE(f == 1000 + t || f == -4) << t << " " << f;
     }
   }
+  // Each slice holds exactly what its thread saves when it runs alone, and
+  // a thread running alone writes nothing outside its own slice.
+  const auto together = std::make_unique<packjt77_t>(packjt77);
+  for (int t = 1; t <= kThreads; ++t) {
+    packjt77.last_calls.fill(fstr<13>("SENTINEL"));
+    packjt77.nlast_calls.fill(0);
+    for (int r = 0; r < kRounds; ++r) {
+      fstr<37> msg;
+      bool ok = false;
+      unpack77(c77s[(r + t) % kMsgs], 1, msg, ok, t, 1000 + t);
+    }
+    ASSERT_EQ(packjt77.nlast_calls(t), together->nlast_calls(t)) << t;
+    for (int i = 1; i <= c77::kNsaved; ++i) {
+      if (i > c77::nthrindex[t - 1] && i <= c77::nthrindex[t]) {
+        EXPECT_EQ(together->last_calls(i), packjt77.last_calls(i)) << t << " " << i;
+        EXPECT_EQ(together->nfreq_last_calls(i), packjt77.nfreq_last_calls(i)) << t << " " << i;
+        EXPECT_EQ(together->i10_last_calls(i), packjt77.i10_last_calls(i)) << t << " " << i;
+      } else {
+        EXPECT_EQ(packjt77.last_calls(i), "SENTINEL") << t << " " << i;
+      }
+    }
+  }
+  packjt77 = *together;
+
   // The merge afterwards sees every section's calls.
   fillhash(kThreads, true, 8, 15);
   fstr<13> c;
