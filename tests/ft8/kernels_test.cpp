@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -80,6 +81,51 @@ TEST_F(Tables, KernelsSmoothWithUnitGainOneSampleEarly) {
     }
     EXPECT_NEAR(sum, 1.0, 1e-3);
     EXPECT_EQ(peak, p - 1);
+  }
+}
+
+TEST_F(Tables, KernelsAreTheTransformsOfTheirWindows) {
+  // Each entry against the window's transform evaluated directly in
+  // double: tap j (j = -L/2..L/2) sits at position j - 1, so bin m is
+  // sum_j w(j)/S exp(-2 pi i m (j - 1) / N), divided by N.
+  struct win_row {
+    const char* name;
+    int L;
+    std::function<double(int)> w;  // window at j = -L/2..L/2
+  };
+  auto cos2 = [](int L) { return [L](int j) { const double c = std::cos(M_PI * j / L); return c * c; }; };
+  const std::vector<win_row> wins = {
+      {"cw3500x2", 3500, cos2(3500)},
+      {"cw3200x2", 3200, cos2(3200)},
+      {"cw1800x2", 1800, cos2(1800)},
+      {"cw3700", 3700, [](int j) { return std::cos(M_PI * j / 3700); }},
+      {"cw4000x2", 4000, cos2(4000)},
+      {"cw3920x2", 3920, cos2(3920)},
+      {"cw3890x2", 3890, cos2(3890)},
+      {"cw1350w", 1350, [](int j) { const double x = j / 675.0; return 1.0 - x * x; }},
+      {"cw5500ft70", 5500,
+       [](int j) {
+         const double z = 2.0 * M_PI * (j + 2750) / 5500.0;
+         return 1.0 - 1.90796 * std::cos(z) + 1.07349 * std::cos(2 * z) - 0.18199 * std::cos(3 * z);
+       }},
+  };
+  const auto ks = kernels();
+  for (size_t q = 0; q < ks.size(); ++q) {
+    const auto& r = ks[q];
+    const auto& wr = wins[q];
+    SCOPED_TRACE(r.name);
+    double S = 0.0;
+    for (int j = -wr.L / 2; j <= wr.L / 2; ++j) S += wr.w(j);
+    const int stride = r.A > 500 ? 37 : 1;  // the long kernels by sample
+    for (int e = 1; e <= r.A + r.B; e += (e < 4 || e > r.A + r.B - 4) ? 1 : stride) {
+      const int m = e <= r.A ? e - 1 : e - r.A - r.B - 1;
+      std::complex<double> x = 0.0;
+      for (int j = -wr.L / 2; j <= wr.L / 2; ++j)
+        x += wr.w(j) / S * std::polar(1.0, -2.0 * M_PI * static_cast<double>(m) * (j - 1) / r.N);
+      x /= r.N;
+      ASSERT_NEAR(r.k[e - 1].real(), x.real(), 2e-4 / r.N) << "entry " << e;
+      ASSERT_NEAR(r.k[e - 1].imag(), x.imag(), 2e-4 / r.N) << "entry " << e;
+    }
   }
 }
 
