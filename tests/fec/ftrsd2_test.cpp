@@ -146,6 +146,88 @@ TEST(Ftrsd2, FindsTheCodewordBehindManySymbolErrors) {
   }
 }
 
+// One trial, its erasures foreseen: positions ranked by reliability
+// (stable), a threshold per rank from the erasure table, one draw of the
+// linear congruential generator per position, at most 51 erasures in rank
+// order.  The received word carries 30 errors exactly on the first 30
+// positions that trial erases, so the trial decodes only when the decoder
+// draws the same erasures, and then reports their number.
+TEST(Ftrsd2, OneTrialErasesTheForeseenPositions) {
+  constexpr int kTable[8][8] = {{4, 9, 11, 13, 14, 14, 15, 15},   {2, 20, 20, 30, 40, 50, 50, 50},
+                                {7, 24, 27, 40, 50, 50, 50, 50},  {13, 25, 35, 46, 52, 70, 50, 50},
+                                {17, 30, 42, 54, 55, 64, 71, 70}, {25, 39, 48, 57, 64, 66, 77, 77},
+                                {32, 45, 54, 63, 66, 75, 78, 83}, {51, 58, 57, 66, 72, 77, 82, 86}};
+  const unsigned seed = 4108;
+  std::printf("seed %u\n", seed);
+  std::mt19937 rng(seed);
+  jt65_mod2.s3a.fill(1.0f);  // every codeword scores 63
+  int capped = 0;
+  const int trial_seeds[] = {1, 2, 5, 77, 1234, 99991, 3, 4, 6, 7};
+  for (int t = 0; t < 10; ++t) {
+    const int trial_seed = trial_seeds[t];
+    // From the seventh case on, every second-best tone is nearly as strong
+    // as the best: the highest erasure rates, so that draws beyond 51 occur.
+    const bool close = t >= 6;
+    SCOPED_TRACE(testing::Message() << "trial seed " << trial_seed << (close ? " close" : ""));
+    int dgen[12];
+    random_message(rng, dgen);
+    int sent[63];  // channel order
+    rs_encode(dgen, sent);
+    int mrsym[63], mrprob[63], mr2sym[63], mr2prob[63];
+    std::uniform_int_distribution<int> prob(60, 200);
+    std::uniform_real_distribution<float> share(close ? 0.92f : 0.3f, 1.0f);
+    for (int j = 0; j < 63; ++j) {
+      mrsym[j] = sent[j];
+      mr2sym[j] = (sent[j] + 1) % 64;
+      mrprob[j] = prob(rng);
+      mr2prob[j] = static_cast<int>(share(rng) * static_cast<float>(mrprob[j]));
+      if (j % 9 == 4) mrprob[j] = mrprob[j - 1];  // some equal reliabilities
+      mr2prob[j] = std::min(mr2prob[j], mrprob[j]);
+    }
+    // Codec order and ranking.
+    int prob_c[63], prob2_c[63], rank[63];
+    for (int k = 0; k < 63; ++k) {
+      prob_c[k] = mrprob[62 - k];
+      prob2_c[k] = mr2prob[62 - k];
+      rank[k] = k;
+    }
+    std::stable_sort(rank, rank + 63, [&](int a, int b) { return prob_c[a] > prob_c[b]; });
+    std::vector<int> erased;
+    std::uint32_t nseed = static_cast<std::uint32_t>(trial_seed);
+    int drawn = 0;
+    for (int i = 0; i < 63; ++i) {
+      const int p = rank[62 - i];
+      const float ratio = static_cast<float>(prob2_c[p] / (prob_c[p] + 0.01));
+      const int thresh = static_cast<int>(1.3 * kTable[static_cast<int>(7.999 * ratio)][(62 - i) / 8]);
+      nseed = nseed * 1103515245u + 12345u;
+      const int r = static_cast<int>((nseed / 65536u) % 32768u * 100u / 32768u);
+      if (r < thresh) {
+        ++drawn;
+        if (erased.size() < 51) erased.push_back(p);
+      }
+    }
+    if (drawn > 51) ++capped;
+    ASSERT_GE(erased.size(), 30u);
+    int soft = 0;
+    int xsum = 0;
+    for (int k = 0; k < 63; ++k) xsum += prob_c[k];
+    for (int e = 0; e < 30; ++e) {
+      const int ch = 62 - erased[static_cast<std::size_t>(e)];
+      mrsym[ch] = (sent[ch] + 7) % 64;  // neither the sent nor the second tone
+      soft += mrprob[ch];
+    }
+    int correct[63] = {};
+    int param[6] = {};
+    ftrsd2(mrsym, mrprob, mr2sym, mr2prob, 1, trial_seed, correct, param);
+    const int nsoft = 63 * soft / xsum;
+    const int want[6] = {1, 30, nsoft, static_cast<int>(erased.size()), 0, 30 + nsoft};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(param[i], want[i]) << "param " << i + 1;
+    for (int k = 0; k < 63; ++k) EXPECT_EQ(correct[k], sent[62 - k]) << "codec symbol " << k;
+  }
+  std::printf("%d of 10 trials drew more than 51 erasures\n", capped);
+  EXPECT_GE(capped, 1);
+}
+
 TEST(Ftrsd2, NoTrialsOrNoCandidate) {
   std::mt19937 rng(7u);
   int dgen[12];
