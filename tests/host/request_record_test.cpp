@@ -2,6 +2,7 @@
 // the checks made where the record enters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -102,6 +103,47 @@ TEST(AudioCopy, Ft8FileDataBlocks) {
     EXPECT_EQ(ft8_mod1.dd8(k.blocks * 3456), 3.0f);
     EXPECT_EQ(ft8_mod1.dd8(k.blocks * 3456 + 1), 0.0f);
     EXPECT_EQ(ft8_mod1.dd8(180000), 0.0f);
+  }
+}
+
+TEST(AudioCopy, ProbeWindowEdgesAndFileData) {
+  // One real sample of 0.01 decides: inside a probe window the real
+  // samples are taken, just outside it the integers.  File data always
+  // take the integers.
+  struct c {
+    int nmode, sample;
+    bool ldiskdata, real;
+  };
+  const std::vector<c> cases = {
+      {8, 1, false, true},          {8, 10, false, true},       {8, 11, false, false},
+      {8, 76000, false, false},     {8, 76001, false, true},    {8, 76010, false, true},
+      {8, 151669, false, false},    {8, 151670, false, true},   {8, 151680, false, true},
+      {8, 151681, false, false},    {4, 30001, false, true},    {4, 30011, false, false},
+      {4, 60469, false, false},     {4, 60470, false, true},    {4, 60480, false, true},
+      {65, 299999, false, false},   {65, 300000, false, true},  {74, 300010, false, true},
+      {9, 300011, false, false},    {10, 623990, false, false}, {7, 623991, false, true},
+      {65, 624000, false, true},    {4, 1, true, false},        {65, 300000, true, false},
+  };
+  auto a = std::make_unique<audio_arrays>();
+  for (std::size_t i = 0; i < shm::kNaudio; ++i) a->iaudio[i] = 2;
+  for (const auto& k : cases) {
+    SCOPED_TRACE("mode " + std::to_string(k.nmode) + " sample " + std::to_string(k.sample) +
+                 (k.ldiskdata ? " file" : ""));
+    std::fill(a->raudio.begin(), a->raudio.end(), 0.0f);
+    a->raudio[static_cast<std::size_t>(k.sample - 1)] = 0.01f;
+    params_t p = record(k.nmode);
+    p.ldiskdata = k.ldiskdata;
+    copy_request_audio(p, a->iaudio.data(), a->raudio.data());
+    EXPECT_EQ(jt65_mod6.dd(k.sample), k.real ? 0.01f : 2.0f);
+    const int n = k.nmode == 8 ? 180000 : k.nmode == 4 ? 73728 : 624000;
+    const int last = k.sample == n ? n - 1 : n;  // the mode's last sample, or the one before
+    EXPECT_EQ(jt65_mod6.dd(last), k.real ? 0.0f : 2.0f);
+    if (k.nmode == 4) {
+      EXPECT_EQ(ft4_mod1.dd4(k.sample), jt65_mod6.dd(k.sample));
+    }
+    if (k.nmode == 8) {
+      EXPECT_EQ(ft8_mod1.dd8(k.sample), jt65_mod6.dd(k.sample));
+    }
   }
 }
 
