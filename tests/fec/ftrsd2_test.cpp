@@ -249,6 +249,15 @@ TEST(Ftrsd2, NoTrialsOrNoCandidate) {
   for (int v : untouched) EXPECT_EQ(v, 5);
   for (int v : correct) EXPECT_EQ(v, -3);
 
+  // All reliabilities 0 (silent spectra) and no hard decode: the trials
+  // never start and both outputs stay as the caller set them.
+  received silent = r;
+  std::fill(silent.mrprob, silent.mrprob + 63, 0);
+  std::fill(silent.mr2prob, silent.mr2prob + 63, 0);
+  ftrsd2(silent.mrsym, silent.mrprob, silent.mr2sym, silent.mr2prob, 100, 1, correct, untouched);
+  for (int v : untouched) EXPECT_EQ(v, 5);
+  for (int v : correct) EXPECT_EQ(v, -3);
+
   // Candidates that all score 0 against silent spectra: the score ratio is
   // still a defined 0.
   jt65_mod2.s3a.fill(0.0f);
