@@ -3,6 +3,7 @@
 // round trip of the 12000-Hz waveform back to the tones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -117,6 +118,22 @@ TEST_F(Waveform, KnownPayloadsGiveKnownTones) {
     EXPECT_EQ(payload, c.c77);
     EXPECT_EQ(tone_string(itone), c.tones);
   }
+}
+
+// The phase table holds cos + i sin of 2*pi*k/65536 to 32-bit accuracy
+// over the whole turn, and its extra last entry repeats entry 65535.
+TEST_F(Waveform, PhaseTableIsAccurateOverTheWholeTurn) {
+  const auto& ctab = ft8_mod1.ctab;
+  double worst = 0.0;
+  for (int k = 0; k <= 65535; ++k) {
+    const double x = 2.0 * M_PI * k / 65536.0;
+    worst = std::max(worst, std::fabs(ctab(k).real() - std::cos(x)));
+    worst = std::max(worst, std::fabs(ctab(k).imag() - std::sin(x)));
+  }
+  EXPECT_LT(worst, 6.0e-8);  // half a unit in the last place near 1
+  EXPECT_EQ(ctab(65536), ctab(65535));
+  EXPECT_EQ(ctab(0), cfloat(1.0f, 0.0f));
+  EXPECT_EQ(ft8_mod1.twopi, 6.2831855f);
 }
 
 TEST_F(Waveform, FirstDataSymbolIsGrayMapped) {
