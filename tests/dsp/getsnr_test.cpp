@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dsp/dsp.h"
@@ -126,50 +127,71 @@ TEST_F(GetsnrBand, OutOfRangeBlocksAndBandsStayInsideTheBuffer) {
 
 // Windows A and B carry a spectrum whose in-band powers are chosen: the
 // samples are the wanted windowed signal divided by the window, so bin
-// 9 + k of both noise windows holds a cosine of power q(perm(k)).  Then
-// snoise shows the power at the chosen rank and ssnr the trimmed total.
+// ia + k of both noise windows holds a cosine of the k-th power, in a
+// shuffled order.  Then snoise shows the power at the chosen rank and ssnr
+// the trimmed total.  The powers q(r) = 100 * 1.03^r, a few of them
+// perturbed, make the rank rule's choice differ from the middle rank nh,
+// from the choice of a rule that compares each d with the smallest so far,
+// and from the choices with the other spacings np; the band widths sit on
+// both sides of each np threshold.
 TEST(GetsnrRanks, TrimmedTotalAndLevelRankFollowTheSortedPowers) {
   ft8_mod1.twopi = 6.2831855f;
-  // nfa 200, nfb 900: bins 9..38, nbins 30, nh 14, np 3.  Around nh the
-  // rank differences d(12..16) are 0.19, 0.061, 0.14, 0.43, 0.27: each d
-  // is compared with the previous one, so rank 16 wins (comparing with the
-  // smallest so far would give 13, no comparison 14).
-  const double q[30] = {12.4,  13.7,  18.2,  21.0,  24.0,  27.8,   37.9,   46.4,   48.2,   64.9,
-                        73.2,  84.2,  103.5, 133.9, 163.3, 171.4,  225.9,  246.8,  330.6,  373.0,
-                        488.1, 594.5, 663.0, 858.4, 924.9, 1067.3, 1395.6, 1524.8, 1882.4, 2338.8};
+  struct Case {
+    int nbins;
+    std::vector<std::pair<int, double>> perturb;  // rank, relative change
+    int kbest;
+  };
+  const Case cases[] = {
+      {30, {{8, -0.001}, {13, 0.011}, {14, 0.003}, {16, 0.005}, {18, -0.009}, {20, -0.006}}, 16},
+      {50, {{18, 0.003}, {24, 0.011}, {25, 0.003}, {27, 0.005}, {29, -0.009}, {30, -0.007}}, 25},
+      {51, {{20, 0.01}, {22, -0.011}, {27, 0.001}, {30, -0.007}, {31, -0.004}, {32, 0.001}}, 27},
+      {100, {{43, -0.006}, {44, -0.007}, {46, -0.008}, {47, 0.008}, {48, -0.01}, {51, 0.002}}, 51},
+      {101, {{46, -0.005}, {47, 0.001}, {49, -0.006}, {54, -0.003}, {55, -0.003}, {56, 0.011}}, 52},
+  };
   const double scale = 1.0e4;
   const unsigned seed = 2718;
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 gen(seed);
-  std::vector<int> perm(30);
-  for (int k = 0; k < 30; ++k) perm[k] = k;
-  std::shuffle(perm.begin(), perm.end(), gen);
-  std::uniform_real_distribution<double> phase(0.0, 2.0 * M_PI);
-  std::vector<double> y(512, 0.0);
-  for (int k = 0; k < 30; ++k) {
-    const double amp = std::sqrt(scale * q[perm[k]]) / 256.0;  // a real cosine: N/2 per unit
-    const double ph = phase(gen);
-    for (int n = 0; n < 512; ++n) y[n] += amp * std::cos(2.0 * M_PI * (9 + k) * n / 512.0 + ph);
+  for (const auto& c : cases) {
+    SCOPED_TRACE("nbins " + std::to_string(c.nbins));
+    const int n = c.nbins;
+    std::vector<double> q(n + 1);
+    for (int r = 1; r <= n; ++r) q[r] = 100.0 * std::pow(1.03, r);
+    for (const auto& [r, e] : c.perturb) q[r] *= 1.0 + e;
+    // nfa 200 gives ia = 9; the smallest nfb whose top bin is ia + n - 1.
+    const int ia = 9;
+    const int ib = ia + n - 1;
+    const int nfb = (ib * 12000 + 511) / 512;
+    std::vector<int> perm(n);
+    for (int k = 0; k < n; ++k) perm[k] = k + 1;
+    std::shuffle(perm.begin(), perm.end(), gen);
+    std::uniform_real_distribution<double> phase(0.0, 2.0 * M_PI);
+    std::vector<double> y(512, 0.0);
+    for (int k = 0; k < n; ++k) {
+      const double amp = std::sqrt(scale * q[perm[k]]) / 256.0;  // a real cosine: N/2 per unit
+      const double ph = phase(gen);
+      for (int t = 0; t < 512; ++t) y[t] += amp * std::cos(2.0 * M_PI * (ia + k) * t / 512.0 + ph);
+    }
+    auto& dd8 = ft8_mod1.dd8;
+    dd8.fill(0.0f);
+    const int nsnrblock = 10;  // B: 34,049..34,560; C: 17,281..17,792
+    for (int i = 1; i <= 512; ++i) {
+      const float w1 = 0.017f * std::sin(ft8_mod1.twopi * static_cast<float>(i) / 1024.0f);
+      const float x = static_cast<float>(y[i - 1] / w1);
+      dd8(i) = x;
+      dd8(3456 * nsnrblock - 512 + i) = x;
+      dd8(1728 * nsnrblock + i) = 2.0f * x;  // power window: 4 times the powers
+    }
+    float snoise = 0, ssnr = 0;
+    getsnr(8, 200, nfb, nsnrblock, 120007, snoise, ssnr);  // neither parity: plain value
+    EXPECT_NEAR(snoise, 20.0 * std::log10(13.5 * std::sqrt(scale * q[c.kbest])), 0.002);
+    double all = 0, trimmed = 0;
+    for (int r = 1; r <= n; ++r) {
+      all += q[r];
+      if (r >= 3 && r <= n - 2) trimmed += q[r];
+    }
+    EXPECT_NEAR(ssnr, 10.0 * std::log10(4.0 * all / ((1.0 + 4.0 / n) * trimmed)), 0.002);
   }
-  auto& dd8 = ft8_mod1.dd8;
-  dd8.fill(0.0f);
-  const int nsnrblock = 10;  // B: 34,049..34,560; C: 17,281..17,792
-  for (int i = 1; i <= 512; ++i) {
-    const float w1 = 0.017f * std::sin(ft8_mod1.twopi * static_cast<float>(i) / 1024.0f);
-    const float x = static_cast<float>(y[i - 1] / w1);
-    dd8(i) = x;
-    dd8(3456 * nsnrblock - 512 + i) = x;
-    dd8(1728 * nsnrblock + i) = 2.0f * x;  // power window: 4 times the powers
-  }
-  float snoise = 0, ssnr = 0;
-  getsnr(8, 200, 900, nsnrblock, 120007, snoise, ssnr);  // neither parity: plain value
-  EXPECT_NEAR(snoise, 20.0 * std::log10(13.5 * std::sqrt(scale * q[15])), 0.002);
-  double all = 0, trimmed = 0;
-  for (int r = 1; r <= 30; ++r) {
-    all += q[r - 1];
-    if (r >= 3 && r <= 28) trimmed += q[r - 1];
-  }
-  EXPECT_NEAR(ssnr, 10.0 * std::log10(4.0 * all / ((1.0 + 4.0 / 30.0) * trimmed)), 0.002);
 }
 
 }  // namespace
