@@ -154,6 +154,77 @@ TEST(Unpack77, SavedCalls) {
   EXPECT_EQ(packjt77.nfreq_last_calls(306), -4);
 }
 
+// The 58-bit number of a type-4 full call (right-adjusted in 11).
+long long n58_of(const std::string& call) {
+  const std::string r = std::string(11 - call.size(), ' ') + call;
+  long long v = 0;
+  for (char ch : r) v = 38 * v + c77::alpha_index(c77::acall, ch);
+  return v;
+}
+
+fstr<77> type4(int n12, const std::string& full, int iflip, int nrpt, int icq) {
+  return payload({{1, 12, n12}, {13, 58, n58_of(full)}, {71, 1, iflip}, {72, 2, nrpt}, {74, 1, icq},
+                  {75, 3, 4}});
+}
+
+// Which call a received message saves, with which parity flag and
+// frequency, by message kind and lcommonft8b.  Success is taken at the
+// moment of saving: a later test may still clear it.
+TEST(Unpack77, CallsSavedByKindAndCommonFlag) {
+  const int h12 = ihashcall("W9XYZ", 12);
+  const int kBad = 32400;  // grid value that never decodes
+  const struct {
+    const char* what;
+    fstr<77> c;
+    bool lcommon;
+    const char* saved;  // nullptr: nothing saved
+    int flag, freq;
+    bool ok;
+  } cases[] = {
+      {"standard, second call", standard(1, 2, kW9XYZ, kFN42), false, "W9XYZ", 0, 900, true},
+      {"standard, CQ with report", standard(1, 2, kW9XYZ, 32440), false, "W9XYZ", 0, 900, false},
+      {"standard, first call QRZ", standard(1, 1, kW9XYZ, kFN42), false, nullptr, 0, 0, false},
+      {"standard, first call without lcommonft8b", standard(1, kAA1AAA, c77::NTOKENS + 5, kFN42), false,
+       nullptr, 0, 0, true},
+      {"standard, first call with lcommonft8b", standard(1, kAA1AAA, c77::NTOKENS + 5, kFN42), true,
+       "AA1AAA", 0, -4, true},
+      {"type 4 order 0, common", type4(h12, "PJ4/AA1AAA", 0, 0, 0), true, "PJ4/AA1AAA", 0, 900, true},
+      {"type 4 order 0, RR73", type4(h12, "PJ4/AA1AAA", 0, 2, 0), false, "PJ4/AA1AAA", 1, -4, true},
+      {"type 4 order 0, CQ", type4(h12, "PJ4/AA1AAA", 0, 0, 1), false, "PJ4/AA1AAA", 1, -4, true},
+      {"type 4 order 0, RRR", type4(h12, "PJ4/AA1AAA", 0, 1, 0), false, "PJ4/AA1AAA", 0, -4, true},
+      // Ends in ">" without a reply: saved first, failed afterwards.
+      {"type 4 order 1, common", type4(h12, "PJ4/AA1AAA", 1, 0, 0), true, "PJ4/AA1AAA", 0, -4, false},
+      {"type 4 order 1, 73", type4(h12, "PJ4/AA1AAA", 1, 3, 0), false, "PJ4/AA1AAA", -1, -4, true},
+      {"type 4 order 1, no reply", type4(h12, "PJ4/AA1AAA", 1, 0, 0), false, nullptr, 0, 0, false},
+      {"type 4, implausible full call", type4(h12, "K1ABC", 0, 2, 0), false, nullptr, 0, 0, false},
+      {"beacon A", payload({{1, 28, kW9XYZ}, {29, 15, kFN42}, {44, 5, 1}, {72, 3, 6}}), false, "W9XYZ", 0, -4,
+       true},
+      {"beacon A, bad grid", payload({{1, 28, kW9XYZ}, {29, 15, kBad}, {44, 5, 1}, {72, 3, 6}}), false, nullptr,
+       0, 0, false},
+      {"RTTY", payload({{2, 28, kW9XYZ}, {30, 28, kAA1AAA}, {59, 3, 5}, {62, 13, 8021}, {75, 3, 3}}), false,
+       nullptr, 0, 0, true},
+      {"Field Day", payload({{1, 28, kW9XYZ}, {29, 28, kAA1AAA}, {58, 4, 1}, {65, 7, 16}, {72, 3, 3}}), true,
+       nullptr, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_codec_state();
+    packjt77.lcommonft8b = c.lcommon;
+    fstr<37> msg;
+    bool ok = !c.ok;
+    unpack77(c.c, 1, msg, ok, 3, 900);
+    EXPECT_EQ(ok, c.ok) << msg.view();
+    if (!c.saved) {
+      EXPECT_EQ(packjt77.nlast_calls(3), 0);
+      continue;
+    }
+    ASSERT_EQ(packjt77.nlast_calls(3), 1);
+    EXPECT_EQ(packjt77.last_calls(301), c.saved);
+    EXPECT_EQ(packjt77.i10_last_calls(301), c.flag);
+    EXPECT_EQ(packjt77.nfreq_last_calls(301), c.freq);
+  }
+}
+
 // Pack, then unpack as the engine's own transmission (transmit tables).
 TEST(Unpack77, RoundTripEveryType) {
   reset_codec_state();
@@ -296,6 +367,34 @@ TEST(OwnCallRules, NonstandardHashedSecondAndEuVhf) {
   EXPECT_EQ(unpack(p.c77, 1, 25).msg, "PJ4/AA1AAA <K1ABC> 73");
   ft8_mod1.actcall = "W9XYZ,AB,K1ABC";
   EXPECT_EQ(unpack(p.c77, 1, 25).msg, "PJ4/AA1AAA <...> 73");
+}
+
+// The EU VHF rule: the first call is the own call's whenever its 12-bit
+// hash matches, set or not; the second for sending whenever its 22-bit
+// hash matches, and for receiving only when the lookup failed.
+TEST(OwnCallRules, EuVhf) {
+  const int w12 = ihashcall("W9XYZ", 12), w22 = ihashcall("W9XYZ", 22);
+  const struct { int nrx; bool known; const char* text; } cases[] = {
+      {1, true, "<K1ABC> <W9XYZ> 570013 JO22AB"},
+      {1, false, "<K1ABC> <K1ABC> 570013 JO22AB"},
+      {0, true, "<K1ABC> <K1ABC> 570013 JO22AB"},
+      {0, false, "<K1ABC> <K1ABC> 570013 JO22AB"},
+  };
+  for (const auto& c : cases) {
+    reset_codec_state();
+    int n10, n12, n22;
+    if (c.known) save_hash_mycall(fstr<13>("W9XYZ"), n10, n12, n22);
+    // Own-call hashes that W9XYZ's fields match, with the own call not set.
+    packjt77.mycall13 = "K1ABC";
+    packjt77.mycall13_set = 0;
+    packjt77.hashmy12 = w12;
+    packjt77.hashmy22 = w22;
+    const auto eu = payload({{1, 12, w12}, {13, 22, w22}, {36, 3, 5}, {39, 11, 13},
+                             {50, 25, c77::grid6_number24("JO22AB")}, {75, 3, 5}});
+    const auto u = unpack(eu, c.nrx, c.nrx == 0 ? 27 : 25);
+    EXPECT_EQ(u.msg, c.text) << c.nrx << c.known;
+    EXPECT_TRUE(u.ok);
+  }
 }
 
 TEST(Chknstdcall, Cases) {
