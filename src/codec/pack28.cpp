@@ -75,8 +75,13 @@ std::string standard_six(const fstr<13>& c13, int iarea) {
   return iarea == 2 ? cat({" ", c13.sub(1, 5)}) : std::string(c13.sub(1, 6));
 }
 
-bool unpack28_plain(int n28, fstr<13>& c13) {
-  if (n28 <= 2) {
+bool unpack28_plain(int n28, fstr<13>& c13, bool& success) {
+  success = true;
+  c13.blank();
+  if (n28 < 0) {
+    c13 = "QU1RK";
+    success = false;
+  } else if (n28 <= 2) {
     static const char* const tok[3] = {"DE", "QRZ", "CQ"};
     c13 = tok[n28];
   } else if (n28 <= 1002) {
@@ -182,19 +187,12 @@ void pack28(fstr<13>& c13, int& n28, int ntxsave) {
 }
 
 void unpack28(int n28, fstr<13>& c13, bool& success, int nthr) {
-  success = true;
-  c13.blank();
-  if (n28 < 0) {
-    c13 = "QU1RK";
-    success = false;
-    return;
-  }
-  if (!unpack28_plain(n28, c13)) {
+  if (!unpack28_plain(n28, c13, success)) {
     if (n28 < NTOKENS) c13 = "<...>";
     else hash22(n28 - NTOKENS, c13, nthr);
   }
   // Plausibility: no inner blank, not two leading digits.
-  if (has_inner_blank(c13) || (is_digit(c13(1)) && is_digit(c13(2)))) {
+  if (success && (has_inner_blank(c13) || (is_digit(c13(1)) && is_digit(c13(2))))) {
     c13 = "QU1RK";
     success = false;
   }

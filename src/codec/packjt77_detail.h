@@ -103,10 +103,12 @@ inline constexpr int kNotDirectedCq = -1;
 inline constexpr int kCqRefused = -2;
 int directed_cq(const fstr<13>& c13);
 
-// Text of the field values that need no hash table: tokens, directed CQ
-// and standard calls.  Returns false, leaving c13 alone, for the values
-// from 532444 to NTOKENS + MAX22 - 1 (unassigned and 22-bit hashes).
-bool unpack28_plain(int n28, fstr<13>& c13);
+// Start of unpack28 in both codecs: success true, and the text of the
+// field values that need no hash table (tokens, directed CQ, standard
+// calls; "QU1RK" with success false for a negative value).  Returns false,
+// with c13 blank, for the values from 532444 to NTOKENS + MAX22 - 1
+// (unassigned and 22-bit hashes).
+bool unpack28_plain(int n28, fstr<13>& c13, bool& success);
 // True when the trimmed text holds a blank (an implausible call).
 bool has_inner_blank(const fstr<13>& c13);
 
@@ -140,9 +142,10 @@ void put_standard(const words_t& w, int n28a, int n28b, int ir, int igrid, int& 
 // Free text: blanks msg after character 13, packs characters 1..13 and
 // sets i3 = n3 = 0.
 void pack_free_text(fstr<37>& msg, int& i3, int& n3, fstr<77>& c77);
-// False, with msg "failed unpack" and success false, when a payload
-// character is neither "0" nor "1".
-bool payload_is_binary(const fstr<77>& c77, fstr<37>& msg, bool& success);
+// Entry of both unpackers: success true, msg blank, and the type i3 and
+// subtype n3.  False, with msg "failed unpack" and success false, when a
+// payload character is neither "0" nor "1".
+bool unpack_entry(const fstr<77>& c77, fstr<37>& msg, bool& success, int& i3, int& n3);
 // Free-text payload to its left-adjusted text.
 void free_text_of(const fstr<77>& c77, fstr<37>& msg);
 // The 11-character call of type 4 from its 58-bit number, left-adjusted.

@@ -53,15 +53,8 @@ void pack28(const fstr<13>& c13, int& n28) {
 
 // No hash tables and no two-leading-digits rule here.
 void unpack28(int n28, fstr<13>& c13, bool& success) {
-  success = true;
-  c13.blank();
-  if (n28 < 0) {
-    c13 = "QU1RK";
-    success = false;
-    return;
-  }
-  if (!unpack28_plain(n28, c13)) c13 = "<...>";  // hashed or unassigned
-  if (has_inner_blank(c13)) {
+  if (!unpack28_plain(n28, c13, success)) c13 = "<...>";  // hashed or unassigned
+  if (success && has_inner_blank(c13)) {
     c13 = "QU1RK";
     success = false;
   }
@@ -113,11 +106,8 @@ void pack77sd(const fstr<37>& msg0, int& i3, int& n3, fstr<77>& c77) {
 
 void unpack77sd(const fstr<77>& c77, fstr<37>& msg, bool& success) {
   using namespace c77;
-  success = true;
-  if (!payload_is_binary(c77, msg, success)) return;
-  const int n3 = static_cast<int>(get_bits(c77, 72, 3));
-  const int i3 = static_cast<int>(get_bits(c77, 75, 3));
-  msg.blank();
+  int i3 = 0, n3 = 0;
+  if (!unpack_entry(c77, msg, success, i3, n3)) return;
 
   if (i3 == 0 && n3 == 0) {
     free_text_of(c77, msg);

@@ -1,6 +1,8 @@
 // Grid numbers of the 77-bit payload: four-character grids (15 bits) and
 // six-character grids in base 24 (EU VHF contest) and base 25 (beacon,
 // where subsquare 24,24 stands for a four-character grid).
+#include <string>
+
 #include "codec/packjt77.h"
 #include "codec/packjt77_detail.h"
 
@@ -49,6 +51,14 @@ bool grid_digits(int n, const int (&div)[K], const int (&lim)[K], int (&d)[K]) {
   }
   return true;
 }
+
+// Letters "A" + value in places 1, 2, 5, 6, digits "0" + value in 3, 4.
+std::string grid_text(const int* d, int n) {
+  std::string g(static_cast<std::size_t>(n), ' ');
+  for (int k = 0; k < n; ++k)
+    g[static_cast<std::size_t>(k)] = static_cast<char>((k == 2 || k == 3 ? '0' : 'A') + d[k]);
+  return g;
+}
 }  // namespace
 
 void to_grid4(int n, fstr<4>& grid4, bool& ok) {
@@ -57,8 +67,7 @@ void to_grid4(int n, fstr<4>& grid4, bool& ok) {
   int d[4];
   ok = grid_digits(n, div, lim, d);
   if (!ok) return;
-  const char g[4] = {char('A' + d[0]), char('A' + d[1]), char('0' + d[2]), char('0' + d[3])};
-  grid4 = std::string_view(g, 4);
+  grid4 = grid_text(d, 4);
 }
 
 void to_grid6(int n, fstr<6>& grid6, bool& ok) {
@@ -67,9 +76,7 @@ void to_grid6(int n, fstr<6>& grid6, bool& ok) {
   int d[6];
   ok = grid_digits(n, div, lim, d);
   if (!ok) return;
-  const char g[6] = {char('A' + d[0]), char('A' + d[1]), char('0' + d[2]),
-                     char('0' + d[3]), char('A' + d[4]), char('A' + d[5])};
-  grid6 = std::string_view(g, 6);
+  grid6 = grid_text(d, 6);
 }
 
 void to_grid(int n, fstr<6>& grid6, bool& ok) {
@@ -78,9 +85,7 @@ void to_grid(int n, fstr<6>& grid6, bool& ok) {
   int d[6];
   ok = grid_digits(n, div, lim, d);
   if (!ok) return;
-  const char g[6] = {char('A' + d[0]), char('A' + d[1]), char('0' + d[2]),
-                     char('0' + d[3]), char('A' + d[4]), char('A' + d[5])};
-  grid6 = std::string_view(g, (d[4] == 24 && d[5] == 24) ? 4 : 6);
+  grid6 = grid_text(d, (d[4] == 24 && d[5] == 24) ? 4 : 6);
 }
 
 }  // namespace zv

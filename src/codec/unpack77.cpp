@@ -10,13 +10,17 @@ namespace zv {
 
 namespace c77 {
 
-bool payload_is_binary(const fstr<77>& c77, fstr<37>& msg, bool& success) {
+bool unpack_entry(const fstr<77>& c77, fstr<37>& msg, bool& success, int& i3, int& n3) {
+  success = true;
   for (int i = 1; i <= 77; ++i)
     if (c77(i) != '0' && c77(i) != '1') {
       msg = "failed unpack";
       success = false;
       return false;
     }
+  n3 = static_cast<int>(get_bits(c77, 72, 3));
+  i3 = static_cast<int>(get_bits(c77, 75, 3));
+  msg.blank();
   return true;
 }
 
@@ -378,11 +382,8 @@ void unpack_euvhf(const fstr<77>& c77, int nrx, int nthr, fstr<37>& msg, bool& s
 }  // namespace
 
 void unpack77(const fstr<77>& c77, int nrx, fstr<37>& msg, bool& success, int nthr, int nfreq) {
-  success = true;
-  if (!payload_is_binary(c77, msg, success)) return;
-  const int n3 = static_cast<int>(get_bits(c77, 72, 3));
-  const int i3 = static_cast<int>(get_bits(c77, 75, 3));
-  msg.blank();
+  int i3 = 0, n3 = 0;
+  if (!unpack_entry(c77, msg, success, i3, n3)) return;
 
   if (i3 == 0 && n3 == 0) {
     unpack_free_text(c77, msg, success);
