@@ -223,11 +223,10 @@ void jt_branch(const params_t& p, multimode_state_t& st) {
   st.newdat9 = p.lnewdat;
   if (p.lagain && !p.lqsoonly) st.newdat9 = 1;
   process_dd(p.lagcc != 0, p.nmode, p.ntxmode, p.nhalfsym);
-  if (!p.lqsoonly && p.lagain) {
-    st.nagainjt10 = 1;
-    if (p.ntxmode == 9) st.nagainjt9 = 1;
-    if (p.nmode == 9) st.nagainjt9s = 1;
-  }
+  const jt_again_flags again = jt_decode_again(p.nmode, p.ntxmode, p.lagain != 0, p.lqsoonly != 0);
+  st.nagainjt9 = again.nagainjt9;
+  st.nagainjt9s = again.nagainjt9s;
+  st.nagainjt10 = again.nagainjt10;
 
   const auto& s = ft8_mod1;
   if (p.nmode == 10) {
@@ -284,6 +283,15 @@ jt_section_pair jt_sections(int nmode, int ntxmode, bool lagain, int nagainjt9) 
   if (ntxmode == 65) return {jt65, lagain ? none : jt9};
   if (ntxmode == 9) return {jt9, nagainjt9 != 0 ? none : jt65};
   return {none, jt9};
+}
+
+jt_again_flags jt_decode_again(int nmode, int ntxmode, bool lagain, bool lqsoonly) {
+  jt_again_flags f;
+  if (lqsoonly || !lagain) return f;
+  f.nagainjt10 = 1;
+  if (ntxmode == 9) f.nagainjt9 = 1;
+  if (nmode == 9) f.nagainjt9s = 1;
+  return f;
 }
 
 namespace {

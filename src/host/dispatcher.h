@@ -48,6 +48,13 @@ struct jt_section_pair {
 };
 jt_section_pair jt_sections(int nmode, int ntxmode, bool lagain, int nagainjt9);
 
+// Decode-again flags of the JT9 (dual), JT9 (alone) and JT10 decoders:
+// set on a decode-again unless only the QSO frequency is decoded.
+struct jt_again_flags {
+  int nagainjt9 = 0, nagainjt9s = 0, nagainjt10 = 0;
+};
+jt_again_flags jt_decode_again(int nmode, int ntxmode, bool lagain, bool lqsoonly);
+
 // Decodes one request; `params` is the host's copy of the record.
 void multimode_decoder(const params_t& params);
 

@@ -298,5 +298,35 @@ TEST(JtSections, DecoderOfEachSection) {
   }
 }
 
+TEST(JtSections, DecodeAgainInModeSeventyFour) {
+  // From the request's flags to what runs: a decode-again repeats only
+  // the transmit mode's decoder, unless only the QSO frequency is decoded
+  // with transmit mode 9, when both run again.
+  using enum jt_decoder;
+  struct c {
+    int ntxmode;
+    bool lagain, lqsoonly;
+    jt_decoder first, second;
+    int nagainjt10;
+  };
+  const std::vector<c> cases = {
+      {65, true, false, jt65, none, 1}, {9, true, false, jt9, none, 1},
+      {9, true, true, jt9, jt65, 0},    {65, true, true, jt65, none, 0},
+      {9, false, false, jt9, jt65, 0},  {65, false, true, jt65, jt9, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.ntxmode) + " again " + std::to_string(k.lagain) + " qsoonly " +
+                 std::to_string(k.lqsoonly));
+    const jt_again_flags f = jt_decode_again(74, k.ntxmode, k.lagain, k.lqsoonly);
+    EXPECT_EQ(f.nagainjt10, k.nagainjt10);
+    EXPECT_EQ(f.nagainjt9s, 0);
+    const jt_section_pair got = jt_sections(74, k.ntxmode, k.lagain, f.nagainjt9);
+    EXPECT_EQ(got.first, k.first);
+    EXPECT_EQ(got.second, k.second);
+  }
+  EXPECT_EQ(jt_decode_again(9, 65, true, false).nagainjt9s, 1);
+  EXPECT_EQ(jt_decode_again(9, 65, true, false).nagainjt9, 0);
+}
+
 }  // namespace
 }  // namespace zv
