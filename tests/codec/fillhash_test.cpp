@@ -115,7 +115,9 @@ TEST(FillhashMerge, CompactionKeepsPendingOrder) {
 TEST(FillhashPrepare, OwnAndPartnerCalls) {
   reset_codec_state();
   // The own call arriving while its 10-bit slot is taken leaves the slot.
+  // The partner's call takes its slot in any case.
   packjt77.calls10(972) = "OTHER";
+  packjt77.calls10(kH) = "OTHER";
   ft8_mod1.mycall = "W9XYZ";
   ft8_mod1.hiscall = "AA1AAA";
   fillhash(4, false, 8, 0);

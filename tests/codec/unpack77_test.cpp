@@ -430,6 +430,9 @@ TEST(Msgparser, SplitsDxpeditionTexts) {
   const struct { const char* in; const char* a; const char* b; int resolved; } cases[] = {
       {"W9XYZ RR73; AA1AAA <UF0XYZ> -12", "W9XYZ UF0XYZ RR73", "AA1AAA UF0XYZ -12", 1},
       {"W9XYZ RR73; AA1AAA <...> -12", "W9XYZ <...> RR73", "AA1AAA <...> -12", 0},
+      // An eleven-character third call: the report is taken by position.
+      {"W9XYZ RR73; AA1AAA <AB1CDEFGHIJ> -12", "W9XYZ AB1CDEFGHIJ RR73", "AA1AAA AB1CDEFGHIJ -12", 1},
+      {"W9XYZ1 RR73; AA1AAA <AB1CDEFGHIJ> -12", "W9XYZ1 AB1CDEFGHIJ RR73", "AA1AAA AB1CDEFGHIJ -12", 1},
       {"K1 RR73; K2 <K3> -1", "K1 RR73; K2 <K3> -1", "", 0},
   };
   for (const auto& c : cases) {
