@@ -2,6 +2,7 @@
 // each message type.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "codec/packjt77.h"
@@ -229,6 +230,45 @@ TEST(Pack77, SaveFlagFillsTransmitTables) {
   EXPECT_EQ(packjt77.nztxhash, 4);
   pack("CQ EN37", -1, -1, 1);
   EXPECT_EQ(packjt77.nztxhash, 4);
+}
+
+// Random texts, odd characters included, always give a complete binary
+// payload of a valid type from both packers, and unpack without harm.
+TEST(Pack77, FuzzRandomTexts) {
+  reset_codec_state();
+  const unsigned seed = 20261218;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937 rng(seed);
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/<>+-.?;_abxyz#\t";
+  auto binary = [](const fstr<77>& c) {
+    for (int i = 1; i <= 77; ++i)
+      if (c(i) != '0' && c(i) != '1') return false;
+    return true;
+  };
+  for (int it = 0; it < 50000; ++it) {
+    std::string m;
+    const int len = static_cast<int>(rng() % 38);
+    for (int k = 0; k < len; ++k) m += rng() % 4 == 0 ? ' ' : alphabet[rng() % alphabet.size()];
+    if (!m.empty() && rng() % 50 == 0) m[rng() % m.size()] = static_cast<char>(rng() % 256);
+    int i3 = -1, n3 = -1;
+    if (rng() % 20 == 0) {
+      i3 = 0;
+      n3 = rng() % 2 == 0 ? 5 : 6;
+    }
+    fstr<77> c;
+    pack77(fstr<37>(m), i3, n3, c, static_cast<int>(rng() % 2));
+    ASSERT_TRUE(binary(c)) << m;
+    ASSERT_TRUE(i3 >= 0 && i3 <= 5) << m;
+    ASSERT_EQ(static_cast<int>(field(c, 75, 3)), i3) << m;
+    fstr<37> msg;
+    bool ok = false;
+    unpack77(c, 0, msg, ok, 26, -128);
+    fstr<77> s;
+    pack77sd(fstr<37>(m), i3, n3, s);
+    ASSERT_TRUE(binary(s)) << m;
+    ASSERT_TRUE(i3 == 0 || i3 == 1 || i3 == 2) << m;
+    unpack77sd(s, msg, ok);
+  }
 }
 
 TEST(Packtext77, FreeTextNumbers) {
