@@ -156,13 +156,12 @@ void make_ft8_ctab() {
   auto& m = ft8_mod1;
   m.twopi = kTwopi;
   m.dt = kDt;
-  // The angles are formed in double precision so that each entry is the
-  // 32-bit value nearest to cos and sin of 2*pi*k/65536 (the 32-bit twopi
-  // would tilt the far end of the table by a few units in the last place).
-  constexpr double kTwopiExact = 6.283185307179586476925287;
+  // The angle is formed from the 32-bit twopi in 32-bit arithmetic, as
+  // every other phase of the synthesiser is: the table and the phase
+  // accumulator must agree on what a full turn is.
   for (int k = 0; k <= 65535; ++k) {
-    const double x = kTwopiExact * static_cast<double>(k) / 65536.0;
-    m.ctab(k) = cfloat(static_cast<float>(std::cos(x)), static_cast<float>(std::sin(x)));
+    const float x = static_cast<float>(k) * m.twopi * (1.0f / 65536.0f);
+    m.ctab(k) = cfloat(std::cos(x), std::sin(x));
   }
   m.ctab(65536) = m.ctab(65535);
 }

@@ -120,17 +120,20 @@ TEST_F(Waveform, KnownPayloadsGiveKnownTones) {
   }
 }
 
-// The phase table holds cos + i sin of 2*pi*k/65536 to 32-bit accuracy
-// over the whole turn, and its extra last entry repeats entry 65535.
+// The phase table holds cos + i sin of k 32-bit turns of 2*pi/65536, close
+// to the exact angle over the whole turn, and its extra last entry repeats
+// entry 65535 rather than wrapping to entry 0.
 TEST_F(Waveform, PhaseTableIsAccurateOverTheWholeTurn) {
   const auto& ctab = ft8_mod1.ctab;
   double worst = 0.0;
   for (int k = 0; k <= 65535; ++k) {
-    const double x = 2.0 * M_PI * k / 65536.0;
-    worst = std::max(worst, std::fabs(ctab(k).real() - std::cos(x)));
-    worst = std::max(worst, std::fabs(ctab(k).imag() - std::sin(x)));
+    const float x = static_cast<float>(k) * ft8_mod1.twopi * (1.0f / 65536.0f);
+    ASSERT_EQ(ctab(k), cfloat(std::cos(x), std::sin(x))) << k;
+    const double exact = 2.0 * M_PI * k / 65536.0;
+    worst = std::max(worst, std::fabs(ctab(k).real() - std::cos(exact)));
+    worst = std::max(worst, std::fabs(ctab(k).imag() - std::sin(exact)));
   }
-  EXPECT_LT(worst, 6.0e-8);  // half a unit in the last place near 1
+  EXPECT_LT(worst, 1.0e-6);
   EXPECT_EQ(ctab(65536), ctab(65535));
   EXPECT_EQ(ctab(0), cfloat(1.0f, 0.0f));
   EXPECT_EQ(ft8_mod1.twopi, 6.2831855f);
