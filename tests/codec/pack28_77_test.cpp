@@ -103,7 +103,8 @@ TEST(Chkcall, ShapesAndBaseCalls) {
       {"9A1AA", true, "9A1AA"},     {"QU1RK", true, "QU1RK"},    {"QA1ABC", false, ""},
       {"W9XYZ.", false, ""},        {"W9-XYZ", false, ""},       {"AB1CDEFGHIJK", false, ""},
       {"ABCDEFG", false, ""},       {"W9", false, ""},           {"W9XYZAB", false, ""},
-      {"1A", false, ""},            {"ABCDEFG/P", false, ""},
+      {"1A", false, ""},            {"ABCDEFG/P", false, ""},    {"W9?XYZ", false, ""},
+      {"W9+XYZ", false, ""},        {"QRZ", false, ""},
   };
   for (const auto& c : cases) {
     fstr<6> bc;
