@@ -153,6 +153,44 @@ TEST_F(Osd, HybridDecoderPasses) {
   EXPECT_GE(by_osd, 7);
 }
 
+// With maxosd 0 the hybrid decoder's single ordered-statistics pass runs
+// on the channel values themselves: it must agree with a direct call.
+TEST_F(Osd, HybridPassOnChannelValues) {
+  const unsigned seed = 4244;
+  std::printf("seed %u\n", seed);
+  test::bpsk_channel ch(seed, 2.0f);
+  const std::int8_t apmask[174] = {};
+  int tried = 0;
+  int decoded = 0;
+  for (int f = 0; f < 300 && tried < 8; ++f) {
+    std::int8_t m77[77], cw[174], m91[91], dcw[174];
+    float llr[174];
+    ch.frame(m77, cw, llr);
+    int maxosd = -1, ntype = 0, nh = 0;
+    float dmin = -1.0f;
+    decode174_91(llr, 91, maxosd, 3, apmask, m91, dcw, ntype, nh, dmin);
+    if (ntype != 0) continue;
+    ++tried;
+    SCOPED_TRACE(testing::Message() << "frame " << f);
+    maxosd = 0;
+    decode174_91(llr, 91, maxosd, 3, apmask, m91, dcw, ntype, nh, dmin);
+    const osd_result direct = run_osd(false, llr, apmask, 3);
+    if (direct.nhardmin > 0) {
+      ++decoded;
+      EXPECT_EQ(ntype, 2);
+      EXPECT_EQ(nh, direct.nhardmin);
+      EXPECT_TRUE(test::same_bits(dcw, direct.cw, 174));
+      EXPECT_TRUE(test::same_bits(m91, direct.cw, 91));
+      EXPECT_NEAR(dmin, direct.dmin, 1e-5f * direct.dmin);  // summed in another order
+    } else {
+      EXPECT_EQ(ntype, 0);
+      EXPECT_EQ(nh, -1);
+    }
+  }
+  EXPECT_EQ(tried, 8);
+  EXPECT_GE(decoded, 4);
+}
+
 TEST_F(Osd, MaskedBitsAreNeverFlipped) {
   const unsigned seed = 99;
   std::printf("seed %u\n", seed);
