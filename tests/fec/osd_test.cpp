@@ -115,7 +115,8 @@ TEST_F(Osd, RescuesFramesBeliefPropagationMisses) {
 }
 
 // The hybrid decoder's ordered-statistics passes on saved belief sums
-// decode frames its belief propagation misses.
+// decode frames its belief propagation misses; with maxosd 0 its single
+// pass runs on the channel values themselves and agrees with a direct call.
 TEST_F(Osd, HybridDecoderPasses) {
   const unsigned seed = 4243;
   std::printf("seed %u\n", seed);
@@ -123,6 +124,7 @@ TEST_F(Osd, HybridDecoderPasses) {
   const std::int8_t apmask[174] = {};
   int tried = 0;
   int by_osd = 0;
+  int on_channel = 0;
   for (int f = 0; f < 200 && tried < 10; ++f) {
     std::int8_t m77[77], cw[174], m91[91], dcw[174];
     float llr[174];
@@ -148,35 +150,12 @@ TEST_F(Osd, HybridDecoderPasses) {
       EXPECT_EQ(ntype, 0);
       EXPECT_EQ(nh, -1);
     }
-  }
-  EXPECT_EQ(tried, 10);
-  EXPECT_GE(by_osd, 7);
-}
 
-// With maxosd 0 the hybrid decoder's single ordered-statistics pass runs
-// on the channel values themselves: it must agree with a direct call.
-TEST_F(Osd, HybridPassOnChannelValues) {
-  const unsigned seed = 4244;
-  std::printf("seed %u\n", seed);
-  test::bpsk_channel ch(seed, 2.0f);
-  const std::int8_t apmask[174] = {};
-  int tried = 0;
-  int decoded = 0;
-  for (int f = 0; f < 300 && tried < 8; ++f) {
-    std::int8_t m77[77], cw[174], m91[91], dcw[174];
-    float llr[174];
-    ch.frame(m77, cw, llr);
-    int maxosd = -1, ntype = 0, nh = 0;
-    float dmin = -1.0f;
-    decode174_91(llr, 91, maxosd, 3, apmask, m91, dcw, ntype, nh, dmin);
-    if (ntype != 0) continue;
-    ++tried;
-    SCOPED_TRACE(testing::Message() << "frame " << f);
     maxosd = 0;
-    decode174_91(llr, 91, maxosd, 3, apmask, m91, dcw, ntype, nh, dmin);
-    const osd_result direct = run_osd(false, llr, apmask, 3);
+    decode174_91(llr, 91, maxosd, 2, apmask, m91, dcw, ntype, nh, dmin);
+    const osd_result direct = run_osd(false, llr, apmask, 2);
     if (direct.nhardmin > 0) {
-      ++decoded;
+      ++on_channel;
       EXPECT_EQ(ntype, 2);
       EXPECT_EQ(nh, direct.nhardmin);
       EXPECT_TRUE(test::same_bits(dcw, direct.cw, 174));
@@ -187,8 +166,9 @@ TEST_F(Osd, HybridPassOnChannelValues) {
       EXPECT_EQ(nh, -1);
     }
   }
-  EXPECT_EQ(tried, 8);
-  EXPECT_GE(decoded, 4);
+  EXPECT_EQ(tried, 10);
+  EXPECT_GE(by_osd, 7);
+  EXPECT_GE(on_channel, 4);
 }
 
 TEST_F(Osd, MaskedBitsAreNeverFlipped) {
