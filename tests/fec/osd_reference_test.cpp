@@ -317,7 +317,11 @@ TEST(OsdReference, FastDecodersPickTheSameCodeword) {
   std::uniform_int_distribution<int> pick(0, N - 1);
   int crc_good = 0;
   int changed = 0;
+#ifdef NDEBUG
   constexpr int kFrames = 250;
+#else
+  constexpr int kFrames = 60;  // the step-by-step version is slow unoptimised
+#endif
   for (int f = 0; f < kFrames; ++f) {
     std::int8_t m77[77], sent[N];
     float llr[N];
