@@ -54,7 +54,17 @@ field_range nsamp8_range(int nmode) {
   return {0, nmode == 74 ? 618624 / 8 : 624000 / 8};
 }
 
+bool decoded_mode(int nmode) {
+  switch (nmode) {
+    case 4: case 8: case 9: case 10: case 65: case 74: return true;
+    default: return false;
+  }
+}
+
 void check_request(params_t& p) {
+  if (!decoded_mode(p.nmode))
+    std::cerr << " request field nmode = " << p.nmode << " is not a mode this engine decodes;"
+              << " nothing is decoded" << std::endl;
   clamp_field("nfa", p.nfa, nfa_range());
   clamp_field("nfb", p.nfb, nfb_range(p.nfa));
   clamp_field("nfqso", p.nfqso, {0, kNyquistBandTop});

@@ -4,9 +4,9 @@
 // with record fields; a field outside the range they work in is clamped
 // into it here.  Each change writes one line on standard error naming the
 // field and its value.  Records inside the ranges are left untouched.
-// A mode other than 4, 8, 9, 10, 65 and 74 is not refused: it takes the
-// ranges of the one-minute modes and goes through the request as usual,
-// decoding nothing.
+// A mode other than 4, 8, 9, 10, 65 and 74 is named on standard error but
+// not refused: it takes the ranges of the one-minute modes and goes
+// through the request as usual, decoding nothing.
 //
 // Main thread only.
 #pragma once
@@ -27,6 +27,9 @@ field_range nfb_range(int nfa);
 field_range nsnrblock_range(int nmode);
 field_range nhalfsym_range(int nmode);
 field_range nsamp8_range(int nmode);
+
+// True for the modes the engine decodes: 4, 8, 9, 10, 65 and 74.
+bool decoded_mode(int nmode);
 
 // Clamps the checked fields of p into their ranges.
 void check_request(params_t& p);

@@ -175,7 +175,8 @@ params_t valid_record(int nmode) {
 
 TEST(RequestCheck, ValidRecordsPassUntouched) {
   // A mode the engine does not decode is not refused: the request still
-  // runs (and decodes nothing), so its record is checked like a JT one.
+  // runs (and decodes nothing), so its record is checked like a JT one;
+  // only the mode itself is named.
   for (int mode : {4, 8, 9, 10, 65, 74, 0, 7, 66, -8}) {
     params_t p = valid_record(mode);
     p.ndelay = -3;        // on time
@@ -184,7 +185,12 @@ TEST(RequestCheck, ValidRecordsPassUntouched) {
     const params_t before = p;
     testing::internal::CaptureStderr();
     check_request(p);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (decoded_mode(mode))
+      EXPECT_EQ(err, "") << mode;
+    else
+      EXPECT_EQ(err, " request field nmode = " + std::to_string(mode) +
+                         " is not a mode this engine decodes; nothing is decoded\n");
     EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0) << mode;
   }
 }
@@ -209,7 +215,8 @@ TEST(RequestCheck, OutOfRangeFieldsAreClampedAndNamed) {
       {"nqsoprogress", 6, 8, 5},  {"nqsoprogress", -1, 4, 0},
       {"ntrials", 9, 65, 8},      {"njt10effort", 100, 10, 10},
       {"njt65mult", 1000, 65, 10},
-      {"nsnrblock", 500, 7, 180},  {"nhalfsym", 185, 0, 179},
+      // an unknown mode is named as well
+      {"nsnrblock", 500, 7, 180, 2}, {"nhalfsym", 185, 0, 179, 2},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(std::string(k.field) + " = " + std::to_string(k.value));

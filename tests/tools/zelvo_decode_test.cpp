@@ -137,12 +137,14 @@ TEST_F(ZelvoDecode, OutOfRangeFieldIsClampedAndUnknownModeDecodesNothing) {
 
   // A mode the engine does not know runs through the request like a
   // one-minute mode with nothing to decode: both status lines, no
-  // candidates, nothing on standard error, and the next period follows.
+  // candidates, one line a request on standard error naming the mode, and
+  // the next period follows.
   const auto ok1 = wav("ok1.wav", 15.0), ok2 = wav("ok2.wav", 15.0);
   nfiles_ = 3;
   r = decode({"--mode", "ft8", "--set", "nmode=7", ok1.string(), file.string(), ok2.string()});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  const std::string named = " request field nmode = 7 is not a mode this engine decodes; nothing is decoded\n";
+  EXPECT_EQ(r.err, named + named + named);
   EXPECT_EQ(lines_starting(r.out, "<StartingDecoder>").size(), 3u) << r.out;
   const auto done = lines_starting(r.out, "<DecodeFinished>");
   ASSERT_EQ(done.size(), 3u) << r.out;
