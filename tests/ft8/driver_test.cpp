@@ -22,6 +22,7 @@
 #include "ft8/ft8_mod1.h"
 #include "ft8/ft8_synth.h"
 #include "ft8/ft8b.h"
+#include "host/ft8_schedule.h"
 #include "host/prog_args.h"
 
 namespace zv {
@@ -178,20 +179,6 @@ void prepare_period(std::uint64_t seed, int npass, int nfa, int nfb) {
   get_spectrum_baseline(nfa, nfb, m.sbase);
 }
 
-// The host's split of nfa..nfb into n sub-bands.
-std::vector<std::pair<int, int>> split_band(int nfa, int nfb, int n) {
-  std::vector<std::pair<int, int>> bands;
-  const int step = static_cast<int>(std::lround(std::fabs(static_cast<float>(nfb - nfa)) / n));
-  std::vector<int> b(static_cast<std::size_t>(n + 1));
-  b[0] = nfa - 1;
-  for (int k = 1; k < n; ++k) b[static_cast<std::size_t>(k)] = nfa + k * step;
-  if (n > 1 && b[static_cast<std::size_t>(n - 1)] >= nfb) b[static_cast<std::size_t>(n - 1)] = nfb - 1;
-  b[static_cast<std::size_t>(n)] = nfb;
-  for (int k = 1; k <= n; ++k)
-    bands.emplace_back(b[static_cast<std::size_t>(k - 1)] + 1, b[static_cast<std::size_t>(k)]);
-  return bands;
-}
-
 struct counting_decoder : ft8_decoder {
   std::mutex mu;
   std::vector<std::string> lines;
@@ -215,10 +202,10 @@ void run_sections(counting_decoder& obj, int nfa, int nfb, int nfqso, int n, boo
 #ifdef __SANITIZE_THREAD__
   plain_threads = true;
 #endif
-  const auto bands = split_band(nfa, nfb, n);
+  const auto bands = ft8_subbands(nfa, nfb, n);
   auto section = [&](int k) {
-    obj.decode(&count_line, 0, nfqso, 3, nfqso, bands[static_cast<std::size_t>(k - 1)].first,
-               bands[static_cast<std::size_t>(k - 1)].second, 100, 0, nsec, 10, lswl, false,
+    obj.decode(&count_line, 0, nfqso, 3, nfqso, bands[static_cast<std::size_t>(k - 1)].lo,
+               bands[static_cast<std::size_t>(k - 1)].hi, 100, 0, nsec, 10, lswl, false,
                false, k, n, false, llowsync, false, false, false);
   };
   if (n == 1) {
