@@ -16,8 +16,8 @@
 
 #include "codec/packjt.h"
 #include "fec/fec.h"
-#include "ft8/ft8_mod1.h"
-#include "jt65/jt65_mod2.h"
+#include "state/ft8_mod1.h"
+#include "state/jt65_mod2.h"
 
 namespace zv {
 namespace {

@@ -17,7 +17,7 @@
 #include <chrono>
 
 #include "dsp/dsp.h"
-#include "host/prog_args.h"
+#include "state/prog_args.h"
 
 namespace {
 

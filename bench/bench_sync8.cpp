@@ -17,9 +17,9 @@
 
 #include "ft8/ft8.h"
 #include "ft8/ft8_dsp.h"
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 #include "ft8/ft8_waveform.h"
-#include "host/prog_args.h"
+#include "state/prog_args.h"
 
 // Counts heap allocations so the benchmark can check the hot path.
 namespace {

@@ -6,7 +6,7 @@
 
 #include "codec/packjt77.h"
 #include "codec/packjt77_detail.h"
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 
 namespace zv {
 

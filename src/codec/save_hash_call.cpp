@@ -2,7 +2,7 @@
 // and partner call) and the transmit tables; clearing of the receive side.
 #include "codec/packjt77.h"
 #include "codec/packjt77_detail.h"
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 
 namespace zv {
 

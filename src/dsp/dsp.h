@@ -32,7 +32,7 @@
 
 #include <cstdint>
 
-#include "ft8/ft8_mod1.h"  // cfloat
+#include "support/cfloat.h"
 #include "support/farray.h"
 
 namespace zv {

@@ -19,7 +19,7 @@
 #include <cstdlib>
 
 #include "dsp/dsp.h"
-#include "host/prog_args.h"
+#include "state/prog_args.h"
 
 namespace zv {
 namespace {

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "dsp/dsp.h"
-#include "ft4/ft4_mod1.h"
-#include "jt65/jt65_mod6.h"
+#include "state/ft8_mod1.h"
+#include "state/ft4_mod1.h"
+#include "state/jt65_mod6.h"
 
 namespace zv {
 namespace {

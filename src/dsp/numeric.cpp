@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dsp/dsp.h"
+#include "state/ft8_mod1.h"
 
 namespace zv {
 

@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "dsp/dsp.h"
+#include "state/ft8_mod1.h"
 #include "dsp/status_line.h"
-#include "ft4/ft4_mod1.h"
-#include "jt65/jt65_mod6.h"
+#include "state/ft4_mod1.h"
+#include "state/jt65_mod6.h"
 #include "support/numfmt.h"
 
 namespace zv {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "dsp/dsp.h"
-#include "jt65/jt65_mod6.h"
-#include "jt9/jt9_mod1.h"
+#include "state/jt65_mod6.h"
+#include "state/jt9_mod1.h"
 
 namespace zv {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "dsp/dsp.h"
 #include "dsp/status_line.h"
-#include "jt65/jt65_mod6.h"
+#include "state/jt65_mod6.h"
 #include "support/numfmt.h"
 
 namespace zv {

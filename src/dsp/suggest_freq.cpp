@@ -6,8 +6,9 @@
 #include <string>
 
 #include "dsp/dsp.h"
+#include "state/ft8_mod1.h"
 #include "dsp/status_line.h"
-#include "ft4/ft4_mod1.h"
+#include "state/ft4_mod1.h"
 #include "support/fmath.h"
 #include "support/numfmt.h"
 

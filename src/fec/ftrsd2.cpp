@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "fec/fec.h"
-#include "jt65/getpp.h"
-#include "jt65/jt65_mod2.h"
+#include "fec/getpp.h"
+#include "state/jt65_mod2.h"
 
 namespace zv {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "fec/fec.h"
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 
 namespace zv {
 

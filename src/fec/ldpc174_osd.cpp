@@ -23,7 +23,7 @@
 
 #include "dsp/dsp.h"
 #include "fec/fec.h"
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 
 namespace zv {
 

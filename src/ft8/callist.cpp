@@ -16,8 +16,8 @@
 #include <iostream>
 #include <new>
 
-#include "ft8/ft8_mod1.h"
-#include "host/prog_args.h"
+#include "state/ft8_mod1.h"
+#include "state/prog_args.h"
 
 namespace zv {
 namespace ft8 {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ft8/ft8_decode.h"
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 #include "support/farray.h"
 
 namespace zv {

@@ -10,7 +10,7 @@
 
 #include "ft8/ft8_driver.h"
 #include "ft8/ft8_dsp.h"
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 #include "ft8/ft8_report.h"
 #include "ft8/ft8b.h"
 #include "support/fmath.h"

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 #include "support/farray.h"
 
 namespace zv {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "ft4/ft4_mod1.h"
+#include "state/ft4_mod1.h"
 #include "support/fmath.h"
 
 namespace zv {

@@ -19,7 +19,7 @@
 #pragma once
 
 #include "ft8/ft8_decode.h"
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 #include "ft8/ft8b.h"
 #include "support/farray.h"
 #include "support/fstr.h"

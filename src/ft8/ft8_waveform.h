@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 #include "support/farray.h"
 #include "support/fstr.h"
 

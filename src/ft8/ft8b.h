@@ -29,7 +29,7 @@
 // three signal stores and the pending special lists.
 #pragma once
 
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 #include "support/farray.h"
 #include "support/fstr.h"
 

@@ -8,14 +8,14 @@
 
 #include "codec/packjt77.h"
 #include "dsp/dsp.h"
-#include "ft4/ft4_mod1.h"
+#include "state/ft4_mod1.h"
 #include "ft8/ft8.h"
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 #include "host/decoded_lines.h"
 #include "host/ft8_schedule.h"
-#include "host/prog_args.h"
+#include "state/prog_args.h"
 #include "host/section_runner.h"
-#include "jt65/jt65_mod6.h"
+#include "state/jt65_mod6.h"
 #include "platform/platform.h"
 #include "superfox/sfrx_sub.h"
 

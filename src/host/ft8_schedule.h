@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 
 namespace zv {
 

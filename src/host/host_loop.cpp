@@ -6,12 +6,12 @@
 #include <iostream>
 #include <string>
 
-#include "ft4/ft4_mod1.h"
-#include "ft8/ft8_mod1.h"
+#include "state/ft4_mod1.h"
+#include "state/ft8_mod1.h"
 #include "host/dispatcher.h"
-#include "host/prog_args.h"
+#include "state/prog_args.h"
 #include "host/request_check.h"
-#include "jt65/jt65_mod6.h"
+#include "state/jt65_mod6.h"
 #include "platform/platform.h"
 #include "platform/shmem.h"
 #include "support/fstr.h"

@@ -12,7 +12,7 @@
 #include "dsp/dsp.h"
 #include "host/host_loop.h"
 #include "host/options.h"
-#include "host/prog_args.h"
+#include "state/prog_args.h"
 #include "jt65/filbig.h"
 #include "support/freeread.h"
 

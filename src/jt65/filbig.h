@@ -5,7 +5,7 @@
 // planner and destroy calls run inside the critical section "fftw".
 #pragma once
 
-#include "ft8/ft8_mod1.h"  // cfloat
+#include "support/cfloat.h"
 
 namespace zv {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 #include "validate/false_log.h"
 #include "validate/validate.h"
 

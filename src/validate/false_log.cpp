@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "ft8/ft8_mod1.h"
-#include "host/prog_args.h"
+#include "state/ft8_mod1.h"
+#include "state/prog_args.h"
 #include "platform/platform.h"
 #include "support/fstr.h"
 

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <string_view>
 
-#include "ft8/ft8_mod1.h"
-#include "jt65/jt65_filters.h"
+#include "state/ft8_mod1.h"
+#include "validate/jt65_filters.h"
 #include "validate/validate.h"
 
 namespace zv {

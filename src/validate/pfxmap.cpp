@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 #include "validate/false_log.h"
 #include "validate/pfxmap_table.h"
 #include "validate/validate.h"

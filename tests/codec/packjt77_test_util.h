@@ -5,7 +5,7 @@
 #include <string>
 
 #include "codec/packjt77.h"
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 
 namespace zv::test77 {
 

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "dsp/dsp.h"
-#include "ft4/ft4_mod1.h"
-#include "jt65/jt65_mod6.h"
-#include "jt9/jt9_mod1.h"
+#include "state/ft4_mod1.h"
+#include "state/jt65_mod6.h"
+#include "state/jt9_mod1.h"
+#include "state/ft8_mod1.h"
 
 namespace zv {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dsp/dsp.h"
-#include "host/prog_args.h"
+#include "state/prog_args.h"
 
 namespace zv {
 namespace {

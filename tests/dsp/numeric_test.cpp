@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dsp/dsp.h"
+#include "state/ft8_mod1.h"
 
 namespace zv {
 namespace {

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "dsp/dsp.h"
-#include "ft4/ft4_mod1.h"
+#include "state/ft4_mod1.h"
+#include "state/ft8_mod1.h"
 
 namespace zv {
 namespace {

@@ -9,7 +9,7 @@
 #include "dsp/dsp.h"
 #include "ft8/ft8.h"
 #include "ft8/ft8_dsp.h"
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 
 namespace zv {
 namespace {

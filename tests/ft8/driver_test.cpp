@@ -19,11 +19,11 @@
 #include "ft8/ft8.h"
 #include "ft8/ft8_decode.h"
 #include "ft8/ft8_driver.h"
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 #include "ft8/ft8_synth.h"
 #include "ft8/ft8b.h"
 #include "host/ft8_schedule.h"
-#include "host/prog_args.h"
+#include "state/prog_args.h"
 
 namespace zv {
 namespace {

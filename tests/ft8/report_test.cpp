@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "ft4/ft4_mod1.h"
+#include "state/ft4_mod1.h"
 #include "ft8/ft8_decode.h"
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 #include "ft8/ft8_report.h"
 
 namespace zv {

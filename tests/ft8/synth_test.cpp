@@ -15,9 +15,9 @@
 
 #include "ft8/ft8.h"
 #include "ft8/ft8_dsp.h"
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 #include "ft8/ft8_synth.h"
-#include "host/prog_args.h"
+#include "state/prog_args.h"
 
 namespace zv {
 namespace {

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "fec/fec.h"
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 #include "ft8/ft8_waveform.h"
 
 namespace zv {

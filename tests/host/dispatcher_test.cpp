@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "codec/packjt77.h"
-#include "ft4/ft4_mod1.h"
-#include "ft8/ft8_mod1.h"
+#include "state/ft4_mod1.h"
+#include "state/ft8_mod1.h"
 #include "host/dispatcher.h"
-#include "host/prog_args.h"
+#include "state/prog_args.h"
 #include "lines_of.h"
 
 namespace zv {

@@ -8,12 +8,12 @@
 #include <set>
 #include <vector>
 
-#include "ft4/ft4_mod1.h"
-#include "ft8/ft8_mod1.h"
+#include "state/ft4_mod1.h"
+#include "state/ft8_mod1.h"
 #include "host/host_loop.h"
 #include "host/params_fields.h"
 #include "host/request_check.h"
-#include "jt65/jt65_mod6.h"
+#include "state/jt65_mod6.h"
 
 namespace zv {
 namespace {

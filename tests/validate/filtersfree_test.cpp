@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "jt65/jt65_filters.h"
-#include "jt65/jt65_mod2.h"
+#include "validate/jt65_filters.h"
+#include "state/jt65_mod2.h"
 
 namespace zv {
 namespace {

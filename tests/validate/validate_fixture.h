@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ft8/ft8_mod1.h"
-#include "host/prog_args.h"
+#include "state/ft8_mod1.h"
+#include "state/prog_args.h"
 
 namespace zv::test {
 

@@ -1,4 +1,4 @@
-#include "jt65/jt65_mod6.h"
+#include "state/jt65_mod6.h"
 
 namespace zv {
 jt65_mod6_t jt65_mod6;

@@ -1,4 +1,4 @@
-#include "ft8/ft8_mod1.h"
+#include "state/ft8_mod1.h"
 
 namespace zv {
 

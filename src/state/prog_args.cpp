@@ -1,4 +1,4 @@
-#include "host/prog_args.h"
+#include "state/prog_args.h"
 
 namespace zv {
 prog_args_t prog_args;

@@ -1,4 +1,4 @@
-#include "jt65/jt65_mod2.h"
+#include "state/jt65_mod2.h"
 
 namespace zv {
 jt65_mod2_t jt65_mod2;

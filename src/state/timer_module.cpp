@@ -1,4 +1,4 @@
-#include "host/timer_module.h"
+#include "state/timer_module.h"
 
 namespace zv {
 

@@ -1,9 +1,9 @@
 // Power metric of a candidate JT65 codeword.
-#include "jt65/getpp.h"
+#include "fec/getpp.h"
 
 #include "codec/packjt.h"
 #include "fec/fec.h"
-#include "jt65/jt65_mod2.h"
+#include "state/jt65_mod2.h"
 
 namespace zv {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "jt65/jt65_filters.h"
-#include "jt65/jt65_mod2.h"
+#include "validate/jt65_filters.h"
+#include "state/jt65_mod2.h"
 
 namespace zv {
 namespace {

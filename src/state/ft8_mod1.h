@@ -39,12 +39,11 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "support/cfloat.h"
 #include "support/farray.h"
 #include "support/fstr.h"
 
 namespace zv {
-
-using cfloat = std::complex<float>;
 
 namespace ft8 {
 

@@ -1,4 +1,4 @@
-#include "ft4/ft4_mod1.h"
+#include "state/ft4_mod1.h"
 
 namespace zv {
 ft4_mod1_t ft4_mod1;
