@@ -116,6 +116,11 @@ float db(float x);
 // 1-2-1 smoothing of x(1..nz) in place; the end points stay.
 void smo121(float* x, int nz);
 
+// bmet(1..n) divided by its root mean square (the squares summed in index
+// order in 32-bit arithmetic); nothing for n <= 0.  An all-zero vector is
+// not guarded and becomes NaN, as its callers expect to see.
+void normalizebmet(float* bmet, int n);
+
 // dx = offset in bins of the vertex of the parabola through (-1, ym),
 // (0, y0), (+1, yp); the denominator is not checked.
 void peakup(float ym, float y0, float yp, float& dx);

@@ -23,6 +23,14 @@ void smo121(float* x, int nz) {
   }
 }
 
+void normalizebmet(float* bmet, int n) {
+  if (n <= 0) return;
+  float s = 0.0f;
+  for (int i = 0; i < n; ++i) s += bmet[i] * bmet[i];
+  const float r = std::sqrt(s / static_cast<float>(n));
+  for (int i = 0; i < n; ++i) bmet[i] /= r;
+}
+
 void peakup(float ym, float y0, float yp, float& dx) {
   dx = 0.5f * (ym - yp) / (ym + yp - 2.0f * y0);
 }

@@ -228,3 +228,23 @@ TEST(FrequencyShift, TwkfreqOffsetDriftAndCurvature) {
 
 }  // namespace
 }  // namespace zv
+
+TEST(Normalizebmet, UnitRmsSingleElementAndEmpty) {
+  std::vector<float> b = {3.0f, -4.0f, 0.0f, 5.0f};
+  zv::normalizebmet(b.data(), 4);
+  float s = 0.0f;
+  for (float v : b) s += v * v;
+  EXPECT_NEAR(s / 4.0f, 1.0f, 1e-6f);
+  EXPECT_GT(b[0], 0.0f);
+  EXPECT_LT(b[1], 0.0f);
+
+  float one = -0.25f;
+  zv::normalizebmet(&one, 1);
+  EXPECT_EQ(one, -1.0f);
+
+  float untouched[2] = {7.0f, 8.0f};
+  zv::normalizebmet(untouched, 0);
+  zv::normalizebmet(untouched, -3);
+  EXPECT_EQ(untouched[0], 7.0f);
+  EXPECT_EQ(untouched[1], 8.0f);
+}
