@@ -1,0 +1,15 @@
+#include "synth_modes.h"
+
+namespace zv::synth {
+
+// Defined in mode_<name>.cpp.
+extern const mode mode_ft8;
+
+const std::vector<mode>& synth_modes() {
+  static const std::vector<mode> modes = {
+      mode_ft8,
+  };
+  return modes;
+}
+
+}  // namespace zv::synth
