@@ -1,0 +1,274 @@
+#!/usr/bin/env python3
+"""Sensitivity ladder: decode fraction against SNR, through the real engine.
+
+For every SNR step it synthesises seeded periods with zelvo-synth (several
+separated signals of random messages at random offsets), decodes each
+period through zelvo-decode and the engine, and counts the transmitted
+messages found and the decodes that match nothing sent (false decodes).
+Noise-only periods (--noise N) count false decodes alone.
+
+    bench/ladder.py --mode ft8 --from -24 --to -16 --per-db 10
+    bench/ladder.py --mode ft8 --mycall K1ABC      # every signal addressed to K1ABC
+    bench/ladder.py --mode ft8 --noise 20 --per-db 0
+
+Prints a table (decode fraction per step), the 50% point by linear
+interpolation, the false-decode count, and writes a CSV with --csv FILE.
+Every period's seed is derived from --seed, so a run can be repeated.
+
+A mode is one entry of MODES: its period, band, signal width, time-offset
+range and message generator.  zelvo-synth must know the mode (--mode NAME)
+and take "FREQ DT SNR MESSAGE" signals; zelvo-decode must know it too.
+"""
+
+import argparse
+import concurrent.futures as cf
+import csv
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+
+LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+DIGITS = "0123456789"
+
+
+def random_call(rng):
+    """A standard call: one or two prefix characters, a digit, 1-3 letters."""
+    pfx = rng.choice(["K", "W", "N", "G", "F", "I", "DL", "JA", "VK", "PY", "EA", "OH",
+                      "SM", "UA", "ZL", "LU", "VE", "KB", "WA", "ON"])
+    return pfx + rng.choice(DIGITS[1:]) + "".join(rng.choice(LETTERS) for _ in range(rng.randint(1, 3)))
+
+
+def random_grid(rng):
+    return rng.choice(LETTERS[:18]) + rng.choice(LETTERS[:18]) + rng.choice(DIGITS) + rng.choice(DIGITS)
+
+
+def random_report(rng):
+    r = rng.randint(-24, 10)
+    return ("+" if r >= 0 else "-") + "%02d" % abs(r)
+
+
+def messages_77(rng, mycall):
+    """A random FT8/FT4 message of a common kind."""
+    c1 = mycall or random_call(rng)
+    c2 = random_call(rng)
+    kind = rng.randrange(8 if mycall is None else 6)
+    if kind == 0:
+        return "%s %s %s" % (c1, c2, random_grid(rng))
+    if kind == 1:
+        return "%s %s %s" % (c1, c2, random_report(rng))
+    if kind == 2:
+        return "%s %s R%s" % (c1, c2, random_report(rng))
+    if kind == 3:
+        return "%s %s RRR" % (c1, c2)
+    if kind == 4:
+        return "%s %s RR73" % (c1, c2)
+    if kind == 5:
+        return "%s %s 73" % (c1, c2)
+    if kind == 6:
+        return "CQ %s %s" % (c2, random_grid(rng))
+    words = ["TNX", "BOB", "73", "GL", "QSL", "FB", "OM", "UR", "5W", "DIPOLE"]
+    text = ""
+    while True:
+        w = rng.choice(words)
+        if len(text) + len(w) + (1 if text else 0) > 13:
+            break
+        text = (text + " " + w).strip()
+    return text
+
+
+def messages_72(rng, mycall):
+    """A random JT65/JT9 message of a common kind."""
+    c1 = mycall or random_call(rng)
+    c2 = random_call(rng)
+    kind = rng.randrange(5 if mycall is None else 4)
+    if kind == 0:
+        return "%s %s %s" % (c1, c2, random_grid(rng))
+    if kind == 1:
+        return "%s %s %s" % (c1, c2, random_report(rng))
+    if kind == 2:
+        return "%s %s R%s" % (c1, c2, random_report(rng))
+    if kind == 3:
+        return "%s %s RRR" % (c1, c2)
+    return "CQ %s %s" % (c2, random_grid(rng))
+
+
+# width: occupied bandwidth [Hz]; signals are placed at least 2 widths apart.
+MODES = {
+    "ft8": dict(fmin=300, fmax=2700, width=50, dt=(-0.5, 1.0), message=messages_77,
+                decode_args=[]),
+}
+
+
+def place_signals(rng, mode, n):
+    """n tone-0 frequencies, separated by at least two signal widths."""
+    m = MODES[mode]
+    span = m["fmax"] - m["fmin"] - m["width"]
+    slot = span / n
+    if slot < 2 * m["width"]:
+        raise SystemExit("ladder: %d %s signals do not fit between %d and %d Hz"
+                         % (n, mode, m["fmin"], m["fmax"]))
+    freqs = []
+    for k in range(n):
+        lo = m["fmin"] + k * slot
+        freqs.append(round(lo + rng.uniform(0, slot - 2 * m["width"]), 1))
+    return freqs
+
+
+def normalised(text):
+    return " ".join(text.upper().split())
+
+
+# A decoded line: period time (4 or 6 digits), SNR, DT, frequency, marker,
+# then the 26 message columns and a flag.
+LINE = re.compile(r"^(\d{4}|\d{6})\s*(-?\d+)\s+(-?\d+\.\d)\s+(\d+)\s(.)\s(.*)$")
+
+
+def decoded_messages(stdout):
+    out = []
+    for line in stdout.splitlines():
+        if line.startswith("<"):
+            continue
+        m = LINE.match(line)
+        if m:
+            out.append(normalised(m.group(6)[:26]))
+    return out
+
+
+def matches(decoded, sent):
+    """A decoded text matches a sent message shown in the 26 message columns;
+    a short trailing mark (a-priori or hint annotation) is allowed."""
+    want = normalised(sent)[:26].rstrip()
+    if decoded == want:
+        return True
+    if decoded.startswith(want + " "):
+        return len(decoded) - len(want) <= 4
+    return False
+
+
+def run_period(job):
+    bindir, mode, seed, snr, nsig, mycall, extra, keep = job
+    rng = random.Random(seed)
+    m = MODES[mode]
+    signals = []
+    if nsig > 0:
+        for f in place_signals(rng, mode, nsig):
+            dt = round(rng.uniform(*m["dt"]), 2)
+            signals.append((f, dt, snr, m["message"](rng, mycall)))
+    fd, wav = tempfile.mkstemp(suffix=".wav", prefix="ladder-%s-" % mode)
+    os.close(fd)
+    try:
+        cmd = [os.path.join(bindir, "zelvo-synth"), "--mode", mode, "--seed", str(seed), "-o", wav]
+        cmd += ["%g %g %g %s" % s for s in signals]
+        r = subprocess.run(cmd, capture_output=True, text=True)
+        if r.returncode != 0:
+            return dict(error="zelvo-synth: " + r.stderr.strip(), seed=seed)
+        cmd = [os.path.join(bindir, "zelvo-decode"), "--mode", mode] + m["decode_args"] + extra
+        if mycall:
+            cmd += ["--mycall", mycall]
+        cmd.append(wav)
+        r = subprocess.run(cmd, capture_output=True, text=True, timeout=600)
+        if r.returncode != 0:
+            return dict(error="zelvo-decode exit %d: %s" % (r.returncode, r.stderr.strip()),
+                        seed=seed)
+    finally:
+        if not keep:
+            os.unlink(wav)
+    decoded = decoded_messages(r.stdout)
+    sent = [s[3] for s in signals]
+    found = sum(1 for s in sent if any(matches(d, s) for d in decoded))
+    false = [d for d in decoded if not any(matches(d, s) for s in sent)]
+    return dict(seed=seed, snr=snr, sent=len(sent), found=found, false=false, wav=wav)
+
+
+def fifty_percent(rows):
+    """SNR where the decode fraction crosses 0.5, interpolated; None if never."""
+    rows = sorted(rows, key=lambda r: r[0])
+    for (s0, f0), (s1, f1) in zip(rows, rows[1:]):
+        if f0 < 0.5 <= f1:
+            return s0 + (0.5 - f0) * (s1 - s0) / (f1 - f0)
+    if rows and rows[0][1] >= 0.5:
+        return None  # already above 50% at the lowest step
+    return None
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--mode", default="ft8", choices=sorted(MODES))
+    ap.add_argument("--build", default="build", help="build folder holding bin/")
+    ap.add_argument("--from", dest="lo", type=float, default=-24)
+    ap.add_argument("--to", dest="hi", type=float, default=-16)
+    ap.add_argument("--step", type=float, default=1)
+    ap.add_argument("--signals", type=int, default=8, help="signals per period")
+    ap.add_argument("--per-db", type=int, default=10, help="periods per SNR step")
+    ap.add_argument("--noise", type=int, default=0, help="noise-only periods")
+    ap.add_argument("--mycall", help="address every signal to this call and decode as it")
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    ap.add_argument("--csv", help="write the table as CSV here")
+    ap.add_argument("--keep", action="store_true", help="keep the WAV files (paths printed)")
+    ap.add_argument("--decode-arg", action="append", default=[],
+                    help="extra zelvo-decode argument (repeatable)")
+    a = ap.parse_args()
+
+    bindir = os.path.join(a.build, "bin")
+    steps = []
+    s = a.lo
+    while s <= a.hi + 1e-9:
+        steps.append(round(s, 2))
+        s += a.step
+    jobs = []
+    for i, snr in enumerate(steps):
+        for k in range(a.per_db):
+            jobs.append((bindir, a.mode, a.seed * 1000003 + i * 1009 + k, snr, a.signals,
+                         a.mycall, a.decode_arg, a.keep))
+    for k in range(a.noise):
+        jobs.append((bindir, a.mode, a.seed * 1000003 + 999983 + k, None, 0, a.mycall,
+                     a.decode_arg, a.keep))
+
+    print("ladder: mode %s, %d signals/period, %d periods/step, seed %d%s"
+          % (a.mode, a.signals, a.per_db, a.seed, ", mycall " + a.mycall if a.mycall else ""))
+    results = []
+    with cf.ThreadPoolExecutor(max_workers=a.jobs) as ex:
+        for r in ex.map(run_period, jobs):
+            if "error" in r:
+                print("ladder: period seed %d: %s" % (r["seed"], r["error"]), file=sys.stderr)
+                return 1
+            results.append(r)
+            if a.keep:
+                print("  kept %s" % r["wav"])
+
+    table = []
+    print("%8s %8s %8s %9s %6s" % ("SNR dB", "sent", "decoded", "fraction", "false"))
+    for snr in steps:
+        rs = [r for r in results if r["snr"] == snr]
+        sent = sum(r["sent"] for r in rs)
+        found = sum(r["found"] for r in rs)
+        false = sum(len(r["false"]) for r in rs)
+        frac = found / sent if sent else 0.0
+        table.append((snr, sent, found, frac, false))
+        print("%8.1f %8d %8d %9.2f %6d" % (snr, sent, found, frac, false))
+    noise = [r for r in results if r["snr"] is None]
+    noise_false = sum(len(r["false"]) for r in noise)
+    all_false = [(r["seed"], d) for r in results for d in r["false"]]
+    p50 = fifty_percent([(t[0], t[3]) for t in table])
+    print("50%% point: %s" % ("%.1f dB" % p50 if p50 is not None else "not crossed in range"))
+    print("false decodes: %d in signal periods, %d in %d noise-only periods"
+          % (len(all_false) - noise_false, noise_false, len(noise)))
+    for seed, d in all_false[:20]:
+        print("  false (seed %d): %s" % (seed, d))
+    if a.csv:
+        with open(a.csv, "w", newline="") as f:
+            w = csv.writer(f)
+            w.writerow(["mode", "snr_db", "sent", "decoded", "fraction", "false"])
+            for t in table:
+                w.writerow([a.mode, t[0], t[1], t[2], "%.3f" % t[3], t[4]])
+            if noise:
+                w.writerow([a.mode, "noise", 0, 0, "", noise_false])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
