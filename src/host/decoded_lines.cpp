@@ -15,6 +15,7 @@ counting_jt9_decoder my_jt9;
 counting_jt9s_decoder my_jt9s;
 counting_jt10_decoder my_jt10;
 decoded_lines_state_t decoded_lines_state;
+std::mutex decode_results;
 
 void put_line(const std::string& line) {
   std::string out = line;
@@ -90,16 +91,20 @@ void jt65_decoded(jt65_decoder& self, int nutc, int snr, float dt, int freq,
                   const fstr<26>& decoded, char servis) {
   const float dtshown = dt - static_cast<float>(decoded_lines_state.nshift) / 12000.0f;
   const std::string line = jt_line(nutc, snr, dtshown, freq, '#', decoded, servis);
-#pragma omp critical(decode_results)
-  put_line(line);
+  {
+    std::lock_guard lock(decode_results);
+    put_line(line);
+  }
   if (auto* c = dynamic_cast<counting_jt65_decoder*>(&self)) c->ndecoded += 1;
 }
 
 void jt9_decoded(jt9_decoder& self, int nutc, int snr, float dt, float freq,
                  const fstr<26>& decoded, char servis9) {
   const std::string line = jt_line(nutc, snr, dt, nint(freq), '@', decoded, servis9);
-#pragma omp critical(decode_results)
-  put_line(line);
+  {
+    std::lock_guard lock(decode_results);
+    put_line(line);
+  }
   if (auto* c = dynamic_cast<counting_jt9_decoder*>(&self)) c->ndecoded += 1;
 }
 

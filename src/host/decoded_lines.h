@@ -3,8 +3,9 @@
 //
 // Thread rules: ft8_decoded may run in up to 24 FT8 sections at once; each
 // line is written whole and the count with its time offset is one
-// indivisible update.  jt65_decoded and jt9_decoded write inside the
-// critical section "decode_results".  The others run on the main thread.
+// indivisible update.  jt65_decoded and jt9_decoded, called from the two
+// JT sections at once, write their lines under the lock decode_results.
+// The others run on the main thread.
 #pragma once
 
 #include <mutex>
@@ -65,6 +66,9 @@ struct decoded_lines_state_t {
   int nshift = 0;
 };
 extern decoded_lines_state_t decoded_lines_state;
+
+// Serialises the JT65 and JT9 line writes of the two JT sections.
+extern std::mutex decode_results;
 
 // Callbacks.  An FT8 report beyond the 200 offsets of a request is
 // dropped whole (no line, no count).

@@ -265,13 +265,7 @@ void jt_branch(const params_t& p, multimode_state_t& st) {
     if (d == jt_decoder::jt9) run_jt9();
   };
   omp_set_dynamic(1);
-#pragma omp parallel sections num_threads(2)
-  {
-#pragma omp section
-    run(sections.first);
-#pragma omp section
-    run(sections.second);
-  }
+  run_section_pair([&] { run(sections.first); }, [&] { run(sections.second); });
 }
 
 }  // namespace

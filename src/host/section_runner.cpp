@@ -82,4 +82,22 @@ int run_concurrent_sections(int n, const std::function<void(int)>& body, int thr
   return got;
 }
 
+void run_section_pair(const std::function<void()>& first, const std::function<void()>& second,
+                      int thread_limit) {
+  std::thread helper;
+  if (thread_limit >= 2) {
+    try {
+      helper = std::thread(second);
+    } catch (const std::system_error&) {
+      // No second thread: the two sections never wait for each other, so
+      // they may as well run in turn.
+    }
+  }
+  first();
+  if (helper.joinable())
+    helper.join();
+  else
+    second();
+}
+
 }  // namespace zv

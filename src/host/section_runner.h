@@ -1,4 +1,6 @@
-// Runs n pieces of work on n threads at the same time.
+// Runs the decoders' concurrent sections on plain threads.
+//
+// FT8: n pieces of work on n threads at the same time.
 //
 // The FT8 sections meet at barriers inside the decoder, so every section
 // needs a thread of its own: running two of them one after the other on
@@ -6,10 +8,13 @@
 // n - 1 threads beside the calling thread and lets the work begin only
 // when all of them exist; when fewer can be had it runs nothing and says
 // how many it got, and the caller plans for that number and runs again.
+// JT65/JT9 pair: two pieces of work that never wait for each other, side
+// by side when a second thread can be had, else one after the other.
+//
 // Plain threads (not an OpenMP team) so that the race checker sees every
 // start, hand-over and join.
 //
-// Call from the main thread.  The body runs on n threads at once.
+// Call from the main thread.  The bodies run on their own threads at once.
 #pragma once
 
 #include <climits>
@@ -28,5 +33,12 @@ int section_threads_available(int n, int thread_limit = INT_MAX);
 // body(0) on the calling thread.
 int run_concurrent_sections(int n, const std::function<void(int)>& body,
                             int thread_limit = INT_MAX);
+
+// Runs first() on the calling thread and second() on a helper thread at
+// the same time and returns when both have returned.  When no helper can
+// be started (or thread_limit < 2) both run on the calling thread, first()
+// then second().
+void run_section_pair(const std::function<void()>& first, const std::function<void()>& second,
+                      int thread_limit = INT_MAX);
 
 }  // namespace zv

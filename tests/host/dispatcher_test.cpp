@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -11,7 +13,9 @@
 #include "codec/packjt77.h"
 #include "state/ft4_mod1.h"
 #include "state/ft8_mod1.h"
+#include "host/decoded_lines.h"
 #include "host/dispatcher.h"
+#include "state/jt65_mod6.h"
 #include "state/prog_args.h"
 #include "lines_of.h"
 
@@ -268,6 +272,37 @@ TEST_F(Dispatcher, ForcedOffsetResetAfterTheFinishedLine) {
     const auto lines = run(p);
     EXPECT_EQ(lines.back(), "<DecodeFinished><avexdt>  0.37<ncand>    0");
     EXPECT_EQ(ft8_mod1.avexdt, nft8decd == 0 ? 0.0f : 0.37f);
+  }
+}
+
+// Both JT sections of mode 74 run on their own threads over real audio;
+// in a build with the race checker any race between them fails the test.
+TEST_F(Dispatcher, ModeSeventyFourPeriodWithAudioRunsBothDecoders) {
+  const std::uint32_t seed = 74;
+  std::printf("noise seed %u\n", seed);
+  std::mt19937 rng(seed);
+  std::normal_distribution<float> noise(0.0f, 300.0f);
+  for (auto& v : jt65_mod6.dd) v = noise(rng);
+  for (int ntxmode : {65, 9}) {
+    SCOPED_TRACE(ntxmode);
+    my_jt65.callback = nullptr;
+    my_jt9.callback = nullptr;
+    params_t p = record(74, 1200);
+    p.ntxmode = ntxmode;
+    p.nhalfsym = 173;
+    p.nsamp8 = 70000;
+    p.nfqsojt9 = 2500;
+    p.nftol = 20;
+    p.ntrials = 3;
+    p.njt9depth = 3;
+    p.lnewdat = 1;
+    const auto lines = run(p);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front().rfind("<StartingDecoder>", 0), 0u);
+    EXPECT_EQ(lines.back().rfind("<DecodeFinished>", 0), 0u);
+    for (const auto& l : lines) EXPECT_EQ(l.find("low rms"), std::string::npos) << l;
+    EXPECT_EQ(my_jt65.callback, &jt65_decoded);
+    EXPECT_EQ(my_jt9.callback, &jt9_decoded);
   }
 }
 

@@ -50,5 +50,30 @@ TEST(SectionRunner, FewerThreadsRunNothingAndReportWhatTheyGot) {
   EXPECT_EQ(section_threads_available(24), 24);
 }
 
+// The JT pair: side by side when a second thread exists (each sees the
+// other arrive), in turn on the calling thread when none can be had.
+TEST(SectionRunner, PairRunsSideBySideOrInTurn) {
+  std::atomic<int> arrived{0};
+  std::atomic<bool> both_seen[2] = {false, false};
+  const auto caller = std::this_thread::get_id();
+  std::thread::id where[2];
+  auto section = [&](int k) {
+    where[k] = std::this_thread::get_id();
+    arrived += 1;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (arrived.load() < 2 && std::chrono::steady_clock::now() < limit)
+      std::this_thread::yield();
+    both_seen[k] = arrived.load() == 2;
+  };
+  run_section_pair([&] { section(0); }, [&] { section(1); });
+  EXPECT_TRUE(both_seen[0] && both_seen[1]);
+  EXPECT_EQ(where[0], caller);
+  EXPECT_NE(where[1], caller);
+
+  std::vector<int> order;
+  run_section_pair([&] { order.push_back(1); }, [&] { order.push_back(2); }, 1);
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
 }  // namespace
 }  // namespace zv
