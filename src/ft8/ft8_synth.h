@@ -14,28 +14,22 @@
 #include <string_view>
 #include <vector>
 
+#include "dsp/synth_signal.h"
 #include "support/farray.h"
 #include "support/fstr.h"
 
 namespace zv {
 namespace ft8 {
 
-constexpr int kSynthRate = 12000;            // samples/s
+using zv::kSynthNoiseRms;
+using zv::kSynthRate;
 constexpr int kSynthPeriodSamples = 180000;  // one 15-s period
 constexpr float kSynthNominalStart = 0.5f;   // s into the period
-constexpr float kSynthNoiseRms = 100.0f;     // noise level, 16-bit units
 
-struct synth_signal {
-  float freq_hz = 0;
-  float dt_s = 0;
-  float snr_db = 0;
-  std::string message;
-};
-
-// Parses "FREQ_HZ DT_S SNR_DB MESSAGE".  Returns false with a reason when
-// a number is missing or out of range or the message is empty or longer
-// than 37 characters.
-bool parse_synth_signal(std::string_view text, synth_signal& s, std::string& error);
+// The signal text and its parser are shared by every mode.
+using zv::normalised_message;
+using zv::parse_synth_signal;
+using zv::synth_signal;
 
 // Builds the waveform and encoder tables synthesis needs (idempotent).
 void synth_prepare();
@@ -44,9 +38,6 @@ void synth_prepare();
 // Returns false with a reason when the message cannot be packed.
 bool synth_message(std::string_view message, fstr<77>& c77, fstr<37>& msgsent,
                    farray<int, 1, 79>& itone, std::string& error);
-
-// The message text as the packer sees it: upper case, single blanks.
-std::string normalised_message(std::string_view message);
 
 // One period of audio (kSynthPeriodSamples values) holding every signal,
 // plus noise of rms kSynthNoiseRms unless `noise` is false; the seed fixes
