@@ -114,7 +114,7 @@ char quality_flag(const decode_result& d, int nfqso) {
   } else if (!d.lfreetext || d.nsplit == 1) {
     servis8 = ' ';
   } else {
-    const int df = nfqso - nint(d.f1);
+    const long long df = 1LL * nfqso - nint(d.f1);  // nfqso arrives as the front end sent it
     servis8 = (df >= -10 && df <= 10) ? ',' : '.';
   }
   if (d.lknownqso || d.lknownsd) servis8 = '^';

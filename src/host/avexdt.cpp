@@ -31,7 +31,7 @@ float avexdt_ft4(float a, int n, float s) {
 }
 
 int update_avexdt_ft8(float& avexdt, avexdt_ft8_state& st, const float* x, int n, bool lforcedt,
-                      float forcedt, int ntimedelta, int ntoffset) {
+                      float forcedt, long long ntimedelta, int ntoffset) {
   const int nft8decd = n;
   if (lforcedt) {
     st.nintcount = 3;

@@ -25,6 +25,6 @@ struct avexdt_ft8_state {
 // ntimedelta: abs(ntoffset - ntoffsetold) computed at request entry.
 // Returns nft8decd (= n).
 int update_avexdt_ft8(float& avexdt, avexdt_ft8_state& st, const float* x, int n, bool lforcedt,
-                      float forcedt, int ntimedelta, int ntoffset);
+                      float forcedt, long long ntimedelta, int ntoffset);
 
 }  // namespace zv

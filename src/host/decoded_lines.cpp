@@ -75,8 +75,10 @@ void ft8_decoded(ft8_decoder& self, int snr, float dt, float freq, const fstr<26
     return;
   }
   std::lock_guard lock(counting->guard);
-  if (counting->ndecoded >= kMaxFt8Reports) return;  // beyond the period's list
   put_line(line);
+  // Every decode reaches the operator; only the count and its offset
+  // stop where the list of offsets ends.
+  if (counting->ndecoded >= kMaxFt8Reports) return;
   counting->ndecoded += 1;
   counting->xdtt(counting->ndecoded) = dt;
 }

@@ -70,8 +70,8 @@ extern decoded_lines_state_t decoded_lines_state;
 // Serialises the JT65 and JT9 line writes of the two JT sections.
 extern std::mutex decode_results;
 
-// Callbacks.  An FT8 report beyond the 200 offsets of a request is
-// dropped whole (no line, no count).
+// Callbacks.  An FT8 report beyond the 200 offsets of a request still
+// writes its line; it is neither counted nor its offset stored.
 void ft8_decoded(ft8_decoder& self, int snr, float dt, float freq, const fstr<26>& decoded,
                  char servis8);
 void ft4_decoded(ft4_decoder& self, int snr, float dt, float freq, const fstr<26>& decoded,

@@ -52,8 +52,10 @@ void ft4_branch(const params_t& p, multimode_state_t& st) {
   st.nfqso = p.nfqso;
   ft4_mod1.lfilter = p.lfilter != 0;
   if (p.lfilter) {
-    ft4_mod1.nfafilt = std::max(st.nfqso - 95, st.nfa);
-    ft4_mod1.nfbfilt = std::min(st.nfqso + 95, st.nfb);
+    // nfqso comes as sent: the window is formed in 64 bits, and each end,
+    // nfa, nfb or within 95 Hz of nfqso, fits 32 bits again.
+    ft4_mod1.nfafilt = static_cast<int>(std::max(st.nfqso - 95LL, 1LL * st.nfa));
+    ft4_mod1.nfbfilt = static_cast<int>(std::min(st.nfqso + 95LL, 1LL * st.nfb));
     if (st.nfqso < ft4_mod1.nfafilt || st.nfqso > ft4_mod1.nfbfilt) {
       put_line(out_of_band_line(st.nutc));
       return;
@@ -335,7 +337,7 @@ void multimode_decoder(const params_t& params) {
   st.ncandall = 0;
   s.ncandallthr.fill(0);
 
-  st.ntimedelta = std::abs(p.ntoffset - st.ft8avg.ntoffsetold);
+  st.ntimedelta = std::abs(1LL * p.ntoffset - st.ft8avg.ntoffsetold);  // no overflow
   s.kin = p.kin;
   s.live = !p.ldiskdata && !p.lagain && !p.lqsoonly;
 

@@ -23,7 +23,7 @@ struct multimode_state_t {
   int nfa = 0, nfb = 0, nfqso = 0;   // Hz, band and QSO frequency of FT8/FT4
   float forcedt = 0.0f;              // s
   avexdt_ft8_state ft8avg;
-  int ntimedelta = 0;
+  long long ntimedelta = 0;  // abs(ntoffset - ntoffsetold), which may exceed 32 bits
   int nft8decd = 0;
   float sumxdt = 0.0f;
   int lowrms = 0;

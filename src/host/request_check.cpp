@@ -9,7 +9,7 @@ namespace zv {
 
 namespace {
 
-constexpr int kNyquistBandTop = 5000;  // Hz: the highest band edge and QSO frequency
+constexpr int kBandTop = 6000;  // Hz: the highest band edge the band measurements take
 constexpr int kNaudio = 1440000;       // samples in the block's audio arrays
 
 void clamp_field(std::string_view name, std::int32_t& v, field_range r) {
@@ -29,7 +29,7 @@ field_range nfb_range(int nfa) {
   // nfa*512/12000+1 to nfb*512/12000 and needs at least three of them.
   const int ia = nfa * 512 / 12000 + 1;
   const int lo = ((ia + 2) * 12000 + 511) / 512;
-  return {lo, kNyquistBandTop};
+  return {lo, kBandTop};
 }
 
 field_range nsnrblock_range(int nmode) {
@@ -67,7 +67,9 @@ void check_request(params_t& p) {
               << " nothing is decoded" << std::endl;
   clamp_field("nfa", p.nfa, nfa_range());
   clamp_field("nfb", p.nfb, nfb_range(p.nfa));
-  clamp_field("nfqso", p.nfqso, {0, kNyquistBandTop});
+  // nfqso is passed as sent: the out-of-band test and the dual JT9
+  // decoder's replacement judge the value itself, and each decoder that
+  // indexes with it confines its own copy.
   clamp_field("kin", p.kin, {0, kNaudio});
   // A late start beyond the whole JT buffer (520 tenths of a second) has
   // no audio left to move; FT8 and FT4 cap it lower themselves.

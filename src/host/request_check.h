@@ -20,8 +20,10 @@ struct field_range {
   int lo, hi;
 };
 
-// The range of each checked field for the record's mode.  nfb's lower end depends on nfa: the band must hold three
-// 23.4-Hz bins of the noise measurement.
+// The range of each checked field for the record's mode.  nfb reaches
+// 6000 Hz, the top of the band measurements' bins; its lower end depends
+// on nfa: the band must hold three 23.4-Hz bins of the noise measurement.
+// nfqso is not checked here.
 field_range nfa_range();
 field_range nfb_range(int nfa);
 field_range nsnrblock_range(int nmode);

@@ -121,6 +121,23 @@ TEST(SuggestFreq, LimitsOfTheSuggestion) {
         << c.nmode << " " << c.nstart << " " << c.nfb;
 }
 
+// Band tops between 5000 and 6000 Hz: the candidates reach bin 3960
+// (4950 Hz), so a quiet stretch at 4925 Hz is found with nfb 6000 that a
+// band ending at 5000 Hz could not offer (it would answer 4700).
+TEST(SuggestFreq, BandTopsUpToSixThousandHertz) {
+  auto& dd8 = ft8_mod1.dd8;
+  dd8.fill(0.0f);
+  std::vector<double> block(9600, 0.0);
+  for (int k = 3800; k <= 3999; ++k) {
+    if (k >= 3940 && k < 3980) continue;
+    for (int i = 0; i < 9600; ++i) block[i] += std::sin(2 * M_PI * k * i / 9600.0 + 0.37 * k);
+  }
+  for (long i = 1; i <= 96000; ++i) dd8(i) = static_cast<float>(block[(i - 1) % 9600]);
+  EXPECT_EQ(suggest(true, 8, 4700, 6000, 0, 96000), line_for(4925));
+  EXPECT_EQ(suggest(true, 8, 4700, 5500, 0, 96000), line_for(4925));
+  EXPECT_EQ(suggest(true, 8, 4700, 5000, 0, 96000), line_for(4700));
+}
+
 // A late start adds its delay to kin; blocks past the buffer's end are
 // zeros, and an absurd delay neither reads outside the buffer nor hangs.
 TEST(SuggestFreq, DelaysReachingPastTheBuffer) {

@@ -86,14 +86,42 @@ TEST(CountingObjects, OnlyCountingExtensionsCount) {
   EXPECT_FLOAT_EQ(my_ft8.xdtt(1), 0.7f);
 }
 
-TEST(CountingObjects, Ft8ReportBeyondTheListIsDropped) {
+// A busy period: 24 sections report 240 decodes in all.  Every line is
+// written whole; the count and the offsets stop at the list's 200.
+TEST(CountingObjects, BusyPeriodWritesEveryLineAndCountsTwoHundred) {
+  my_ft8.ndecoded = 0;
+  my_ft8.xdtt.fill(-1.0f);
+  constexpr int kThreads = 24, kEach = 10;
+  static_assert(kThreads * kEach > kMaxFt8Reports);
+  testing::internal::CaptureStdout();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t] {
+      for (int k = 0; k < kEach; ++k)
+        ft8_decoded(my_ft8, -5, static_cast<float>(t * kEach + k), 200.0f + 10.0f * t,
+                    "CQ K1ABC FN42", ' ');
+    });
+  for (auto& th : threads) th.join();
+  const auto lines = lines_of(testing::internal::GetCapturedStdout());
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kEach));
+  std::vector<int> per_freq(kThreads, 0);
+  for (const auto& l : lines) {
+    ASSERT_EQ(l.size(), 50u) << l;
+    per_freq[static_cast<std::size_t>((std::stoi(l.substr(15, 5)) - 200) / 10)] += 1;
+  }
+  for (int n : per_freq) EXPECT_EQ(n, kEach);
+  EXPECT_EQ(my_ft8.ndecoded, kMaxFt8Reports);
+  std::vector<float> got(my_ft8.xdtt.data(), my_ft8.xdtt.data() + kMaxFt8Reports);
+  std::sort(got.begin(), got.end());
+  EXPECT_GE(got.front(), 0.0f);  // every slot holds a report's offset
+  EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end());  // each its own
+
+  // In one thread the first 200 reports are the ones kept.
   my_ft8.ndecoded = 0;
   testing::internal::CaptureStdout();
   for (int k = 1; k <= kMaxFt8Reports + 5; ++k)
     ft8_decoded(my_ft8, 0, 0.01f * static_cast<float>(k), 1000.0f, "MSG", ' ');
-  const auto lines = lines_of(testing::internal::GetCapturedStdout());
-  EXPECT_EQ(my_ft8.ndecoded, kMaxFt8Reports);
-  EXPECT_EQ(lines.size(), static_cast<std::size_t>(kMaxFt8Reports));
+  EXPECT_EQ(lines_of(testing::internal::GetCapturedStdout()).size(), kMaxFt8Reports + 5u);
   EXPECT_FLOAT_EQ(my_ft8.xdtt(kMaxFt8Reports), 0.01f * kMaxFt8Reports);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -69,6 +70,31 @@ TEST_F(Dispatcher, Ft4FilterOutsideBandWritesOutOfBandLine) {
   EXPECT_EQ(lines[1], "123045  nfqso is out of bandwidth                d");
   EXPECT_EQ(lines[2].rfind("<DecodeFinished>", 0), 0u);
   EXPECT_EQ(lines[2].substr(lines[2].size() - 5), "    0");
+}
+
+// The QSO frequency is judged as sent, extremes included.
+TEST_F(Dispatcher, Ft4FilterJudgesTheQsoFrequencyAsSent) {
+  struct c {
+    int nfa, nfb, nfqso;
+    bool out;
+  };
+  for (const auto& k : std::vector<c>{{200, 5000, 5050, true},
+                                      {0, 3000, -1, true},
+                                      {200, 3000, INT_MAX, true},
+                                      {200, 3000, INT_MIN, true},
+                                      {200, 6000, 5900, false}}) {
+    SCOPED_TRACE(std::to_string(k.nfb) + " " + std::to_string(k.nfqso));
+    params_t p = record(4, 123045);
+    p.lfilter = 1;
+    p.nfa = k.nfa;
+    p.nfb = k.nfb;
+    p.nfqso = k.nfqso;
+    const auto lines = run(p);
+    ASSERT_EQ(lines.size(), k.out ? 3u : 2u);
+    if (k.out) {
+      EXPECT_EQ(lines[1], "123045  nfqso is out of bandwidth                d");
+    }
+  }
 }
 
 TEST_F(Dispatcher, Ft8QsoOnlyOutsideBandAndDecodeAgainKeepsTime) {
@@ -255,6 +281,31 @@ TEST_F(Dispatcher, SuperFoxPeriodsDecodeNoFt8) {
     const auto lines = run(p);
     EXPECT_EQ(lines.size(), k.ft8 ? 3u : 2u);
     EXPECT_EQ(ft8_mod1.msgroot == "UNTOUCHED", !k.ft8);
+  }
+}
+
+// The jump of the record's time offset since the last FT8 update decides
+// the smoothing countdown; extreme offsets give their true distance.
+TEST_F(Dispatcher, TimeOffsetJumpOfExtremeRecordValues) {
+  struct c {
+    int old_offset, ntoffset;
+    long long ntimedelta;
+    int nintcount;  // after the request, from 2
+  };
+  for (const auto& k : std::vector<c>{{INT_MIN, INT_MAX, 4294967295LL, 2},
+                                      {INT_MAX, INT_MIN, 4294967295LL, 2},
+                                      {INT_MAX, INT_MAX - 199, 199, 1},
+                                      {-100, 100, 200, 2}}) {
+    SCOPED_TRACE(std::to_string(k.old_offset) + " to " + std::to_string(k.ntoffset));
+    ft8_mod1.dd8.fill(0.0f);
+    multimode_state.ft8avg.ntoffsetold = k.old_offset;
+    multimode_state.ft8avg.nintcount = 2;
+    params_t p = record(8, 120015);
+    p.ntoffset = k.ntoffset;
+    run(p);
+    EXPECT_EQ(multimode_state.ntimedelta, k.ntimedelta);
+    EXPECT_EQ(multimode_state.ft8avg.nintcount, k.nintcount);
+    EXPECT_EQ(multimode_state.ft8avg.ntoffsetold, k.ntoffset);
   }
 }
 

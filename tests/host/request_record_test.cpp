@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -195,6 +196,34 @@ TEST(RequestCheck, ValidRecordsPassUntouched) {
   }
 }
 
+// Record values that enter as sent: the QSO frequency is never clamped
+// (the out-of-band test and the dual JT9 decoder judge it as sent), and
+// band tops up to 6000 Hz are valid for the band measurements.
+TEST(RequestCheck, QsoFrequencyAndHighBandTopsPassAsSent) {
+  struct c {
+    const char* field;
+    int value, nmode;
+  };
+  const std::vector<c> cases = {
+      {"nfqso", -1, 4},        {"nfqso", 5050, 4},      {"nfqso", 7000, 74},
+      {"nfqso", INT_MIN, 8},   {"nfqso", INT_MAX, 65},  {"nfb", 4900, 8},
+      {"nfb", 5000, 4},        {"nfb", 5500, 8},        {"nfb", 6000, 8},
+      {"nfb", 6000, 74},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.field) + " = " + std::to_string(k.value));
+    params_t p = valid_record(k.nmode);
+    const params_field* f = find_params_field(k.field);
+    ASSERT_NE(f, nullptr);
+    std::memcpy(reinterpret_cast<unsigned char*>(&p) + f->offset, &k.value, 4);
+    const params_t before = p;
+    testing::internal::CaptureStderr();
+    check_request(p);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
+  }
+}
+
 TEST(RequestCheck, OutOfRangeFieldsAreClampedAndNamed) {
   struct c {
     const char* field;
@@ -203,8 +232,8 @@ TEST(RequestCheck, OutOfRangeFieldsAreClampedAndNamed) {
   };
   const std::vector<c> cases = {
       {"nfa", -5, 8, 0},          {"nfa", 9000, 8, 4900, 2},  // nfb 4000 follows up to 4969
-      {"nfb", 100000, 8, 5000},   {"nfb", 150, 8, 258},  // three noise bins above nfa 200
-      {"nfqso", -1, 4, 0},        {"nfqso", 7000, 65, 5000},
+      {"nfb", 100000, 8, 6000},   {"nfb", 6001, 4, 6000},
+      {"nfb", 150, 8, 258},  // three noise bins above nfa 200
       {"kin", -1, 8, 0},          {"ndelay", 9999, 65, 520},
       {"nzerosec", -2, 8, 0},     {"nsnrblock", 0, 8, 1},
       {"nsnrblock", 53, 8, 52},   {"nsnrblock", 22, 4, 21},

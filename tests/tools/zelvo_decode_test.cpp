@@ -135,6 +135,18 @@ TEST_F(ZelvoDecode, OutOfRangeFieldIsClampedAndUnknownModeDecodesNothing) {
   EXPECT_NE(r.err.find("request field nqsoprogress = 9"), std::string::npos) << r.err;
   EXPECT_EQ(lines_starting(r.out, "<DecodeFinished>").size(), 1u) << r.out;
 
+  // The QSO frequency is not clamped and a band may reach 6000 Hz: a
+  // filtered FT4 request 50 Hz above a 5000-Hz band top is out of band.
+  const auto ft4 = wav("ft4.wav", 7.5);
+  r = decode({"--mode", "ft4", "--utc", "120000", "--freq", "5050", "--set", "nfb=5000", "--set",
+              "lfilter=1", ft4.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(lines_starting(r.out, "120000  nfqso is out of bandwidth").size(), 1u) << r.out;
+  r = decode({"--mode", "ft8", "--freq", "7000", "--set", "nfb=6000", file.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
   // A mode the engine does not know runs through the request like a
   // one-minute mode with nothing to decode: both status lines, no
   // candidates, one line a request on standard error naming the mode, and
