@@ -148,11 +148,14 @@ void pack28(fstr<13>& c13, int& n28, int ntxsave) {
   }
 
   if (c13(1) == '<') {
-    int n10 = 0, n12 = 0, n22 = 0;
-    save_hash_txcall(c13, n10, n12, n22, ntxsave);
     const int iend = c13.index(">");
     fstr<13> inner;
     if (iend > 0) inner = c13.sub(2, iend - 1);
+    // A hash stands for the call it was formed from; a character outside
+    // the call alphabet would come back in the message: refused.
+    if (!in_call_alphabet(inner.view())) { n28 = -1; return; }
+    int n10 = 0, n12 = 0, n22 = 0;
+    save_hash_txcall(c13, n10, n12, n22, ntxsave);
     c13 = inner;
     n28 = NTOKENS + ihashcall(c13.view(), 22);
     return;

@@ -8,7 +8,7 @@ namespace zv::c77 {
 
 void pack77_01(int nwords, const words_t& w, int& i3, int& n3, fstr<77>& c77, int ntxsave) {
   if (nwords != 5 || !(w(2) == "RR73;") || w(4)(1) != '<') return;
-  if (w(4).index(">") == 0) return;
+  if (w(4).index(">") == 0 || !in_call_alphabet(between_brackets(w(4)).view())) return;
   const auto r = read_int(w(5).view());
   if (!r || *r == -99) return;
   fstr<6> bc;

@@ -9,6 +9,9 @@ namespace zv::c77 {
 void pack77_5(int nwords, const words_t& w, int& i3, int& n3, fstr<77>& c77, int ntxsave) {
   if (nwords != 4 && nwords != 5) return;
   if (w(1)(1) != '<' || w(2)(1) != '<') return;
+  if (!in_call_alphabet(between_brackets(w(1)).view()) ||
+      !in_call_alphabet(between_brackets(w(2)).view()))
+    return;
   const auto nx = read_int(w(nwords - 1).view());
   if (!nx || *nx < 520001 || *nx > 594095) return;
   const std::string_view g = trim(w(nwords).sub(1, 6));

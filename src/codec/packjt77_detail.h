@@ -36,6 +36,15 @@ inline int alpha_index(std::string_view a, char c) {
   return p == std::string_view::npos ? -1 : static_cast<int>(p);
 }
 
+// True when every character of the text lies in the call alphabet: only
+// such a call may be stored in a hash table or sent in brackets, so that
+// no table ever hands a control character back to a message.
+inline bool in_call_alphabet(std::string_view text) {
+  for (char c : text)
+    if (alpha_index(acall, c) < 0) return false;
+  return true;
+}
+
 inline bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -157,7 +166,8 @@ bool add_suffix(fstr<13>& call, bool flag, int i3);
 std::string report_text(int r);
 
 // Cleaning of a call before it is saved (shared by the three save routines):
-// false when nothing is to be saved.
+// false when nothing is to be saved, also when the call holds a character
+// outside the call alphabet.
 bool clean_call(const fstr<13>& c13, fstr<13>& cw);
 
 // 22-bit receive-table insertion (main thread only).

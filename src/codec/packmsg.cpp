@@ -47,9 +47,10 @@ bool split_words(const fstr<22>& msg, fstr<12>& c1, fstr<12>& c2, fstr<4>& c3) {
   const int e2 = ib1 + ib2;  // position of the blank after the second word
   c2 = msg.sub(ib1 + 1, e2 - 1);
   if (e2 >= 22) return false;
+  // The third word keeps the closing blank of a short word; one that
+  // reaches the last column ends there.
   const int ib3 = text_index(msg.from(e2 + 1), " ");
-  if (ib3 == 0) return false;
-  c3 = msg.sub(e2 + 1, e2 + ib3);  // keeps the closing blank of a short word
+  c3 = msg.sub(e2 + 1, ib3 == 0 ? 22 : e2 + ib3);
   if (c3 == "OOO") c3.blank();
   return true;
 }

@@ -14,7 +14,7 @@ bool clean_call(const fstr<13>& c13, fstr<13>& cw) {
   if (cw(1) == '<') cw = cw.from(2);
   const int i = cw.index(">");
   if (i > 0) cw.set(i, 13, "");
-  return cw.len_trim() >= 3;
+  return cw.len_trim() >= 3 && in_call_alphabet(cw.view());
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "codec/packjt77.h"
 #include "codec/packjt77_detail.h"
@@ -232,6 +233,53 @@ TEST(Pack77, SaveFlagFillsTransmitTables) {
   EXPECT_EQ(packjt77.nztxhash, 4);
 }
 
+bool all_call_alphabet(const fstr<13>& c) { return c77::in_call_alphabet(c.view()); }
+
+bool printable(const std::string& m) {
+  for (unsigned char ch : m)
+    if (ch < 32 || ch > 126) return false;
+  return true;
+}
+
+// A bracketed call holding a character outside the call alphabet is
+// refused by every type that would carry its hash, is never stored, and
+// the message that goes out (and comes back from the transmit tables)
+// holds no control character.
+TEST(Pack77, BracketedCallOutsideTheCallAlphabetIsRefused) {
+  struct c {
+    std::string msg;
+  };
+  const std::vector<c> cases = {
+      {std::string("<W9X\x01Z> PJ4/AA1AAA RR73")},   // nonstandard, hashed first
+      {std::string("PJ4/AA1AAA <W9\x7fYZ>")},          // nonstandard, hashed second
+      {std::string("<W9XYZ\t> K1ABC -10")},            // standard with a bracketed call
+      {std::string("<PA3\x02XY> <G4ABC> 570123 IO91NO")},  // EU VHF, first call
+      {std::string("<PA3XYZ> <G4\x1b" "BC> 570123 IO91NO")},  // EU VHF, second call
+      {std::string("K1ABC RR73; W9XYZ <KH1/\x03H7Z> -11")},  // DXpedition
+      {std::string("<w9xyz> K1ABC")},                     // lower case
+      {std::string("<W9#YZ> K1ABC RRR")},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::PrintToString(k.msg));
+    reset_codec_state();
+    const auto p = pack(k.msg, -1, -1, 1);
+    EXPECT_FALSE(p.i3 == 4 || p.i3 == 5 || (p.i3 == 0 && p.n3 == 1)) << p.i3 << " " << p.n3;
+    for (int i = 0; i <= 4095; ++i) ASSERT_TRUE(all_call_alphabet(packjt77.txcalls12(i))) << i;
+    for (int i = 0; i <= 1023; ++i) ASSERT_TRUE(all_call_alphabet(packjt77.txcalls10(i))) << i;
+    for (int i = 1; i <= c77::kNtxhash22; ++i)
+      ASSERT_TRUE(all_call_alphabet(packjt77.txcalls22(i))) << i;
+    EXPECT_TRUE(printable(test77::unpack(p.c77, 0, 26).msg)) << test77::unpack(p.c77, 0, 26).msg;
+  }
+  // Nor do the receive tables take such a call from the request or a decode.
+  reset_codec_state();
+  int n10 = -1, n12 = -1, n22 = -1;
+  save_hash_mycall(fstr<13>("K1\x01" "BC"), n10, n12, n22);
+  save_hash_call(fstr<13>("<W9\x01YZ>"), 0, 1, 1000);
+  EXPECT_EQ(n12, -1);
+  EXPECT_EQ(packjt77.nzhash, packjt77_t{}.nzhash);
+  EXPECT_EQ(packjt77.nlast_calls(1), 0);
+}
+
 // Random texts, odd characters included, always give a complete binary
 // payload of a valid type from both packers, and unpack without harm.
 TEST(Pack77, FuzzRandomTexts) {
@@ -263,6 +311,7 @@ TEST(Pack77, FuzzRandomTexts) {
     fstr<37> msg;
     bool ok = false;
     unpack77(c, 0, msg, ok, 26, -128);
+    ASSERT_TRUE(printable(std::string(msg.view()))) << m;
     fstr<77> s;
     pack77sd(fstr<37>(m), i3, n3, s);
     ASSERT_TRUE(binary(s)) << m;

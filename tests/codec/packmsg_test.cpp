@@ -70,6 +70,7 @@ TEST(Packmsg, MessageForms) {
       {"CQ 999 UF0XYZ EN37", 1, nullptr},
       {"CQ DX UF0XYZ EN37", 1, nullptr},
       {"CQ NA UF0XYZ EN37", 1, nullptr},
+      {"VK9X/W9XYZ UF0XYZ EN37", 2, "VK9X/W9XYZ UF0XYZ"},  // 22 characters
       {"VK9X/W9XYZ K1ABC EN37", 2, "VK9X/W9XYZ K1ABC"},
       {"W9XYZ VK9X/UF0XYZ", 2, nullptr},
       {"W9XYZ UF0XYZ/P", 3, nullptr},
@@ -108,9 +109,9 @@ TEST(Packmsg, EdgeCases) {
       {"CQ9DX HELLO/", 6, "CQ DX HELLO/"},                 // free text rewritten on the way out
       {"E9AB ?", 6, "CQ AB ?"},
       {"CQ 005 ?", 6, "CQ 5 ?"},
-      // A third word that ends at the last position has no closing blank.
-      {"AAAAAA BBBBBB CCCCCCCC", 6, "AAAAAA BBBBBB"},
-      {"VK9X/W9XYZ UF0XYZ EN37", 6, "VK9X/W9XYZ UF"},
+      // A third word that reaches the last column ends there.
+      {"AAAAAA BBBBBB CCCCCCCC", 6, "AAAAAA BBBBBB"},  // not a grid: free text
+      {"K1ABC W9XYZ EN37XXXXXX", 1, "K1ABC W9XYZ EN37"},
   };
   for (const auto& c : cases) expect_form(c.sent, c.itype, c.shown);
 }
