@@ -13,20 +13,23 @@
 #include "ft8/ft8.h"
 #include "ft8/ft8_dsp.h"
 #include "ft8/ft8_waveform.h"
+#include "ft8/known_messages.h"
 #include "support/fmath.h"
 
 namespace zv {
 
 namespace {
 
-// Reference CQ messages: a plain "CQ call grid" first, a "CQ JA" one last.
+// Reference CQ messages of other stations, against which a heard CQ must
+// win: 17 plain with a grid (a plain one first), one without a grid,
+// three "CQ DX", one each "CQ NA" and "CQ SA", and a "CQ JA" last.
 constexpr const char* kMsgcq24[24] = {
-    "CQ K1ABC FN42",     "CQ DX W9XYZ EN37",  "CQ NA VE3KQ FN03",  "CQ SA PY2AB GG66",
-    "CQ G4ABC IO91",     "CQ DL1XX JO62",     "CQ JA1ZZZ PM95",    "CQ DX VK2AB QF56",
-    "CQ F5XYZ JN18",     "CQ NA K5TR EM10",   "CQ I2ABC JN45",     "CQ SA LU1AA GF05",
-    "CQ EA3XY JN11",     "CQ DX ZL1AB RF73",  "CQ OH2AB KP20",     "CQ NA W6ABC CM97",
-    "CQ SP9XY KO00",     "CQ DX UA3ABC KO85", "CQ ON4AB JO20",     "CQ SA CE3AB FF46",
-    "CQ S52AB JN76",     "CQ DX 9A2AB JN85",  "CQ N2XYZ",          "CQ JA JH1ABC PM95",
+    "CQ K1ABC FN42",     "CQ G4ABC IO91",     "CQ DX W9XYZ EN37",  "CQ DL1XX JO62",
+    "CQ NA VE3KQ FN03",  "CQ F5XYZ JN18",     "CQ JA1ZZZ PM95",    "CQ I2ABC JN45",
+    "CQ DX VK2AB QF56",  "CQ EA3XY JN11",     "CQ SA PY2AB GG66",  "CQ OH2AB KP20",
+    "CQ SP9XY KO00",     "CQ ON4AB JO20",     "CQ DX ZL1AB RF73",  "CQ S52AB JN76",
+    "CQ N2XYZ",          "CQ K5TR EM10",      "CQ W6ABC CM97",     "CQ LU1AA GF05",
+    "CQ CE3AB FF46",     "CQ 9A2AB JN85",     "CQ UA3ABC KO85",    "CQ JA JH1ABC PM95",
 };
 
 // Bits of `value` in `nbits` places, most significant first, into b(first..).
@@ -67,15 +70,13 @@ void synth200(const farray<int, 1, 79>& t, farray<cfloat, 1, 2528>& csig0) {
   gen_ft8cwave(t.span(), 79, 32, 0.0f, csig0.span(), 2528);
 }
 
-// Tones of one reference message.  The reduced codec's tone builder of the
-// known-message decoders is the intended encoder; until it is part of the
-// build the transmit-side tone builder stands in: both give the same tones
-// for these standard CQ messages.
+// Tones of one reference message, through the same reduced codec as the
+// messages they are compared with.
 void reference_tones(const fstr<37>& msg, farray<int, 1, 79>& itone) {
   int i3 = -1, n3 = -1;
   fstr<37> msgsent;
   farray<std::int8_t, 1, 77> msgbits;
-  genft8_dec(msg, i3, n3, 0, msgsent, msgbits, itone);
+  genft8sd(msg, i3, n3, msgsent, msgbits, itone);
 }
 
 }  // namespace
