@@ -1,0 +1,73 @@
+// Fixtures of the known-message decoder tests: tones of a text through
+// the reduced codec, and symbol spectra built from known tones, either
+// with complex Gaussian noise or crafted so that a chosen set of data
+// symbols has the expected tone in a chosen rank.
+#pragma once
+
+#include <complex>
+#include <random>
+#include <set>
+#include <string>
+
+#include "ft8/known_messages.h"
+#include "ft8b_test_util.h"
+
+namespace zv::ft8test {
+
+inline ft8_tones tones_of(const std::string& text) {
+  ft8_tones t;
+  farray<std::int8_t, 1, 77> bits;
+  fstr<37> sent;
+  int i3 = -1, n3 = -1;
+  genft8sd(fstr<37>(text), i3, n3, sent, bits, t);
+  return t;
+}
+
+// s8(t, k) = |amp [t = tone(k)] + n|, n complex Gaussian of unit power.
+// amp 0 gives noise alone.
+inline ft8_s8 noisy_spectra(const ft8_tones& tone, float amp, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<float> g(0.0f, 0.70710678f);
+  ft8_s8 s8;
+  for (int k = 1; k <= 79; ++k)
+    for (int t = 0; t <= 7; ++t) {
+      const std::complex<float> n(g(rng), g(rng));
+      s8(t, k) = std::abs(n + (t == tone(k) ? amp : 0.0f));
+    }
+  return s8;
+}
+
+// Every channel symbol carries its tone at strength 10 over a floor of 1,
+// except the data symbols j in `missed`: there tone+1 is strongest (10)
+// and the expected tone is second (5) or, with `buried`, weakest (0.1).
+inline ft8_s8 crafted_spectra(const ft8_tones& tone, const std::set<int>& missed, bool buried) {
+  ft8_s8 s8;
+  s8.fill(1.0f);
+  for (int k = 1; k <= 79; ++k) s8(tone(k), k) = 10.0f;
+  for (int j : missed) {
+    const int k = ft8::data_symbol(j);
+    const int t = tone(k);
+    s8((t + 1) % 8, k) = 10.0f;
+    s8(t, k) = buried ? 0.1f : 5.0f;
+  }
+  return s8;
+}
+
+// The data symbols 1..58 except those in `keep`.
+inline std::set<int> all_but(const std::set<int>& keep) {
+  std::set<int> s;
+  for (int j = 1; j <= 58; ++j)
+    if (!keep.count(j)) s.insert(j);
+  return s;
+}
+
+// A set of n data symbols of which c lie in 26..58 (first from 1 up, then
+// from 26 up).
+inline std::set<int> symbols_with(int n, int c) {
+  std::set<int> s;
+  for (int j = 1; j <= 25 && static_cast<int>(s.size()) < n - c; ++j) s.insert(j);
+  for (int j = 26; j <= 58 && c > 0; ++j, --c) s.insert(j);
+  return s;
+}
+
+}  // namespace zv::ft8test
