@@ -66,10 +66,7 @@ struct best_two {
       rs = r;
     }
   }
-  bool clear_winner() const {
-    const float d = 100.0f * (rb - rs);
-    return (10.0f + d) * (rb - 0.6f) > 4.0f && d > 2.6f && rb > 0.77f;
-  }
+  bool clear_winner() const { return ft8::mf_clear_winner(rb, rs); }
 };
 
 // Which follow-up numbers (1-36 reports, 37-72 R reports, 73 RRR, 74

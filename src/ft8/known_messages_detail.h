@@ -65,4 +65,11 @@ inline int take_strongest(ft8_s8d& work, int j) {
   return t;
 }
 
+// Acceptance of the matched-filter decoders: best score rb well above
+// both chance and the runner-up rs.
+inline bool mf_clear_winner(float rb, float rs) {
+  const float d = 100.0f * (rb - rs);
+  return (10.0f + d) * (rb - 0.6f) > 4.0f && d > 2.6f && rb > 0.77f;
+}
+
 }  // namespace zv::ft8
