@@ -191,7 +191,7 @@ TEST_F(Tables, GeneratorsAndReferenceMessages) {
     EXPECT_TRUE(packed) << "row " << r;
   }
   // Every plain CQ message starts its data with eight tone-0 symbols.
-  for (int r : {2, 6, 7})
+  for (int r : {2, 3, 5})
     for (int j = 1; j <= 8; ++j) EXPECT_EQ(m.idtone25(r, j), 0) << r << "," << j;
 }
 
