@@ -13,7 +13,7 @@
 #include "ft8/ft8.h"
 #include "ft8/ft8_dsp.h"
 #include "ft8/ft8_waveform.h"
-#include "ft8/known_messages.h"
+#include "ft8/ft8_known.h"
 #include "support/fmath.h"
 
 namespace zv {

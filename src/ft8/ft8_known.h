@@ -26,6 +26,8 @@
 // under ft8_mod1.locks.row53, publishing the row whole.
 #pragma once
 
+#include <cstdint>
+
 #include "support/farray.h"
 #include "support/fstr.h"
 
@@ -33,6 +35,22 @@ namespace zv {
 
 // Tone strengths of one candidate: (tone 0..7, channel symbol 1..79).
 using ft8_spectra = farray2<float, 0, 7, 1, 79>;
+// The 79 channel tones of one message.
+using ft8_tones = farray<int, 1, 79>;
+
+namespace ft8 {
+// Channel symbol (8..72) of data symbol j (1..58).
+constexpr int data_symbol(int j) { return j <= 29 ? j + 7 : j + 14; }
+}  // namespace ft8
+
+// Tone generator of the known-message tables: packs msg with the reduced
+// codec (i3, n3 as it chose them, -1 when it failed), unpacks it into
+// msgsent and encodes the payload into the 79 tones.  A text that does
+// not survive the round trip gives zero bits, zero tones and msgsent
+// "*** bad message ***".  Keeps no state; any thread (the tables of
+// cwfilter must exist).
+void genft8sd(const fstr<37>& msg, int& i3, int& n3, fstr<37>& msgsent,
+              farray<std::int8_t, 1, 77>& msgbits, ft8_tones& itone);
 
 // Partner decoder: tests the candidate against the messages the partner
 // can send to the own call (the tables of tone8).  ftsratio is the

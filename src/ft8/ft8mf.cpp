@@ -4,7 +4,7 @@
 // message must stand clear of the runner-up.  ft8mf1 chooses among the
 // follow-ups of a heard two-station message; ft8mfcq confirms a heard CQ
 // only when it beats 24 reference CQ messages of other stations.
-#include "ft8/known_messages.h"
+#include "ft8/ft8_known.h"
 #include "ft8/known_messages_detail.h"
 #include "state/ft8_mod1.h"
 
@@ -15,7 +15,7 @@ namespace {
 // Per-call scorer: the per-symbol maxima are found once.
 class mf_scorer {
  public:
-  explicit mf_scorer(const ft8_s8& s8) {
+  explicit mf_scorer(const ft8_spectra& s8) {
     ft8::data_columns(s8, s8d_);
     for (int j = 1; j <= 58; ++j) {
       float a = -1.0e6f, b = -1.0e6f;
@@ -87,7 +87,7 @@ bool allowed_after(std::string_view w3, int k, const fstr<37>& grid_form) {
 
 }  // namespace
 
-void ft8mf1(const ft8_s8& s8, ft8_tones& itone, const fstr<37>& msgd, fstr<37>& msg37, bool& lsd) {
+void ft8mf1(const ft8_spectra& s8, ft8_tones& itone, const fstr<37>& msgd, fstr<37>& msg37, bool& lsd) {
   const ft8::msg_words w(msgd.view());
   if (w.w1.size() > 12 || w.w2.size() > 12 || len_trim(w.w1) < 3 || len_trim(w.w2) < 3) return;
   const ft8_mod1_t& m = ft8_mod1;
@@ -104,7 +104,7 @@ void ft8mf1(const ft8_s8& s8, ft8_tones& itone, const fstr<37>& msgd, fstr<37>& 
   lsd = true;
 }
 
-void ft8mfcq(const ft8_s8& s8, ft8_tones& itone, const fstr<37>& msgd, fstr<37>& msg37, bool& lsd) {
+void ft8mfcq(const ft8_spectra& s8, ft8_tones& itone, const fstr<37>& msgd, fstr<37>& msg37, bool& lsd) {
   if (msgd.len_trim() < 6) return;
   ft8_mod1_t& m = ft8_mod1;
   const int sec = ft8::this_section;

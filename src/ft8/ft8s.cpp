@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "ft8/known_messages.h"
+#include "ft8/ft8_known.h"
 #include "ft8/known_messages_detail.h"
 #include "state/ft8_mod1.h"
 
@@ -102,7 +102,7 @@ bool is_costas(int k) { return k <= 7 || (k >= 37 && k <= 43) || k >= 73; }
 bool in_r32(int k) { return (k >= 34 && k <= 36) || (k >= 44 && k <= 72); }
 
 // The guard: true when the acceptance of tones itone must be withdrawn.
-bool withdraw(const ft8_s8& s8, const ft8_tones& itone, bool early_stage) {
+bool withdraw(const ft8_spectra& s8, const ft8_tones& itone, bool early_stage) {
   farray<float, 1, 79> ratio;
   for (int k = 1; k <= 79; ++k) {
     const int t = itone(k);
@@ -158,7 +158,7 @@ bool withdraw(const ft8_s8& s8, const ft8_tones& itone, bool early_stage) {
 
 }  // namespace
 
-void ft8s(const ft8_s8& s8, float ftsratio, ft8_tones& itone, fstr<37>& msg37, bool& lft8s,
+void ft8s(const ft8_spectra& s8, float ftsratio, ft8_tones& itone, fstr<37>& msg37, bool& lft8s,
           int nft8depth, bool lhintoff) {
   lft8s = false;
   ft8_mod1_t& m = ft8_mod1;

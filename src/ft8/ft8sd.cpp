@@ -7,7 +7,7 @@
 // six-stage fallback, which leaves sign-offs and grid messages alone.
 #include <string>
 
-#include "ft8/known_messages.h"
+#include "ft8/ft8_known.h"
 #include "ft8/known_messages_detail.h"
 #include "state/ft8_mod1.h"
 
@@ -91,7 +91,7 @@ void accept(const followup_list& list, int ibest, ft8_tones& itone, fstr<37>& ms
 
 // Common opening of both decoders: builds the list, runs stage 1 and
 // marks the matched symbols.  Returns the best message, 0 to give up.
-int open_test(const ft8_s8& s8, const followup_list& list, ft8::ft8_s8d& work,
+int open_test(const ft8_spectra& s8, const followup_list& list, ft8::ft8_s8d& work,
               farray<bool, 1, 58>& lmatch, stage_counts& counts, int& m22) {
   ft8::data_columns(s8, work);
   farray<int, 1, 58> ip;
@@ -119,7 +119,7 @@ void next_stage(ft8::ft8_s8d& work, const followup_list& list, int ibest,
 
 }  // namespace
 
-void ft8sd1(const ft8_s8& s8, ft8_tones& itone, const fstr<37>& msgd, fstr<37>& msg37, bool& lsd,
+void ft8sd1(const ft8_spectra& s8, ft8_tones& itone, const fstr<37>& msgd, fstr<37>& msg37, bool& lsd,
             bool lcq) {
   const std::string_view text = msgd.view();
   list_kind kind = list_kind::single;
@@ -147,7 +147,7 @@ void ft8sd1(const ft8_s8& s8, ft8_tones& itone, const fstr<37>& msgd, fstr<37>& 
   if (n.m > 41 && n.c > 19) accept(list, ibest, itone, msg37, lsd);
 }
 
-void ft8sd(const ft8_s8& s8, float ftsratio, ft8_tones& itone, const fstr<37>& msgd,
+void ft8sd(const ft8_spectra& s8, float ftsratio, ft8_tones& itone, const fstr<37>& msgd,
            fstr<37>& msg37, bool& lsd, bool lcq) {
   const std::string_view text = msgd.view();
   if (ft8::contains(text, " RR73") || ft8::contains(text, " 73")) return;

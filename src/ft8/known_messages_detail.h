@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "ft8/known_messages.h"
+#include "ft8/ft8_known.h"
 #include "support/farray.h"
 #include "support/fstr.h"
 
@@ -44,7 +44,7 @@ void data_tones_of(const Row& itone, Out& idtone) {
 
 // The data columns of the symbol spectra, in data-symbol order.
 using ft8_s8d = farray2<float, 0, 7, 1, 58>;
-inline void data_columns(const ft8_s8& s8, ft8_s8d& s8d) {
+inline void data_columns(const ft8_spectra& s8, ft8_s8d& s8d) {
   for (int j = 1; j <= 58; ++j)
     for (int t = 0; t <= 7; ++t) s8d(t, j) = s8(t, data_symbol(j));
 }

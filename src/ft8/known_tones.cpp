@@ -9,7 +9,7 @@
 
 #include "codec/packjt77.h"
 #include "ft8/ft8_waveform.h"
-#include "ft8/known_messages.h"
+#include "ft8/ft8_known.h"
 #include "ft8/known_messages_detail.h"
 #include "state/ft8_mod1.h"
 

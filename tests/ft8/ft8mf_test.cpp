@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ft8/known_messages.h"
+#include "ft8/ft8_known.h"
 #include "ft8/known_messages_detail.h"
 #include "known_test_util.h"
 
@@ -81,7 +81,7 @@ TEST(MatchedFilter, HeardCqMustBeatTheReferenceMessages) {
   auto& m = ft8_mod1;
   const auto run = [](const std::string& heard, const std::string& sent, float amp, unsigned seed) {
     outcome o;
-    const ft8_s8 s8 = amp > 0.0f ? ft8test::noisy_spectra(tones_of(sent), amp, seed)
+    const ft8_spectra s8 = amp > 0.0f ? ft8test::noisy_spectra(tones_of(sent), amp, seed)
                                  : crafted_spectra(tones_of(sent), {}, false);
     ft8mfcq(s8, o.itone, fstr<37>(heard), o.msg37, o.lsd);
     return o;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ft8/known_messages.h"
+#include "ft8/ft8_known.h"
 #include "known_test_util.h"
 
 namespace zv {
@@ -50,7 +50,7 @@ class Partner : public testing::Test {
     fstr<37> msg37 = "untouched";
     ft8_tones itone;
   };
-  static outcome run(const ft8_s8& s8, float ftsratio = 2.0f, int depth = 3, bool hintoff = false) {
+  static outcome run(const ft8_spectra& s8, float ftsratio = 2.0f, int depth = 3, bool hintoff = false) {
     outcome o;
     o.itone.fill(9);
     ft8s(s8, ftsratio, o.itone, o.msg37, o.lft8s, depth, hintoff);
@@ -62,7 +62,7 @@ class Partner : public testing::Test {
 };
 
 TEST_F(Partner, ReturnsAtOnceWithoutAContact) {
-  const ft8_s8 s8 = crafted_spectra(tones_of("W9XYZ UF0XYZ -05"), {}, false);
+  const ft8_spectra s8 = crafted_spectra(tones_of("W9XYZ UF0XYZ -05"), {}, false);
   EXPECT_TRUE(run(s8).lft8s);
   const outcome off = run(s8, 2.0f, 3, true);
   EXPECT_FALSE(off.lft8s);
@@ -132,7 +132,7 @@ TEST_F(Partner, PartnersGridReplacesThePlaceholderRow) {
 
 TEST_F(Partner, NoMatchAnywhereReturnsWithoutScoring) {
   // Every data symbol's strongest tone is one that no message has there.
-  ft8_s8 s8;
+  ft8_spectra s8;
   s8.fill(1.0f);
   for (int j = 1; j <= 58; ++j) {
     const int k = ft8::data_symbol(j);
@@ -148,7 +148,7 @@ TEST_F(Partner, NoMatchAnywhereReturnsWithoutScoring) {
 TEST_F(Partner, StrongSyncOverWeakDataIsWithdrawn) {
   const ft8_tones t = tones_of("W9XYZ UF0XYZ -05");
   // Data tones right but barely above the rest; Costas tones very strong.
-  ft8_s8 s8;
+  ft8_spectra s8;
   s8.fill(1.0f);
   for (int k = 1; k <= 79; ++k) s8(t(k), k) = 1.6f;
   for (int k : {1, 2, 3, 4, 5, 6, 7, 37, 38, 39, 40, 41, 42, 43, 73, 74, 75, 76, 77, 78, 79})

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "ft8/known_messages.h"
+#include "ft8/ft8_known.h"
 #include "known_test_util.h"
 
 namespace zv {
@@ -20,14 +20,14 @@ struct outcome {
   fstr<37> msg37 = "untouched";
 };
 
-outcome run_sd1(const ft8_s8& s8, const std::string& heard, bool lcq = false) {
+outcome run_sd1(const ft8_spectra& s8, const std::string& heard, bool lcq = false) {
   outcome o;
   ft8_tones itone;
   ft8sd1(s8, itone, fstr<37>(heard), o.msg37, o.lsd, lcq);
   return o;
 }
 
-outcome run_sd(const ft8_s8& s8, const std::string& heard, float ftsratio = 2.0f, bool lcq = false) {
+outcome run_sd(const ft8_spectra& s8, const std::string& heard, float ftsratio = 2.0f, bool lcq = false) {
   outcome o;
   ft8_tones itone;
   ft8sd(s8, ftsratio, itone, fstr<37>(heard), o.msg37, o.lsd, lcq);
@@ -67,7 +67,7 @@ TEST_F(FollowUp, WhichMessagesEachDecoderTests) {
       {"AA1AAA W9 -12", "AA1AAA W9 -12", false, "", ""},
   };
   for (const auto& c : cases) {
-    const ft8_s8 s8 = crafted_spectra(tones_of(c.sent), {}, false);
+    const ft8_spectra s8 = crafted_spectra(tones_of(c.sent), {}, false);
     const outcome a = run_sd1(s8, c.heard, c.lcq);
     EXPECT_EQ(a.lsd, *c.sd1 != 0) << c.heard << " / " << c.sent;
     EXPECT_EQ(a.msg37, *c.sd1 ? c.sd1 : "untouched") << c.heard << " / " << c.sent;

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "ft8/known_messages.h"
+#include "ft8/ft8_known.h"
 #include "ft8b_test_util.h"
 
 namespace zv::ft8test {
@@ -25,10 +25,10 @@ inline ft8_tones tones_of(const std::string& text) {
 
 // s8(t, k) = |amp [t = tone(k)] + n|, n complex Gaussian of unit power.
 // amp 0 gives noise alone.
-inline ft8_s8 noisy_spectra(const ft8_tones& tone, float amp, unsigned seed) {
+inline ft8_spectra noisy_spectra(const ft8_tones& tone, float amp, unsigned seed) {
   std::mt19937 rng(seed);
   std::normal_distribution<float> g(0.0f, 0.70710678f);
-  ft8_s8 s8;
+  ft8_spectra s8;
   for (int k = 1; k <= 79; ++k)
     for (int t = 0; t <= 7; ++t) {
       const std::complex<float> n(g(rng), g(rng));
@@ -40,8 +40,8 @@ inline ft8_s8 noisy_spectra(const ft8_tones& tone, float amp, unsigned seed) {
 // Every channel symbol carries its tone at strength 10 over a floor of 1,
 // except the data symbols j in `missed`: there tone+1 is strongest (10)
 // and the expected tone is second (5) or, with `buried`, weakest (0.1).
-inline ft8_s8 crafted_spectra(const ft8_tones& tone, const std::set<int>& missed, bool buried) {
-  ft8_s8 s8;
+inline ft8_spectra crafted_spectra(const ft8_tones& tone, const std::set<int>& missed, bool buried) {
+  ft8_spectra s8;
   s8.fill(1.0f);
   for (int k = 1; k <= 79; ++k) s8(tone(k), k) = 10.0f;
   for (int j : missed) {

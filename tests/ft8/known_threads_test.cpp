@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "ft8/known_messages.h"
+#include "ft8/ft8_known.h"
 #include "known_test_util.h"
 
 namespace zv {
@@ -25,7 +25,7 @@ TEST(KnownThreads, SectionsKeepTheirOwnFollowUpTables) {
     threads.emplace_back([s, &found] {
       ft8::this_section = s;
       const std::string pair = "AA1AAA W" + std::to_string(s) + "XYZ";
-      const ft8_s8 s8 = crafted_spectra(tones_of(pair + " RR73"), {}, false);
+      const ft8_spectra s8 = crafted_spectra(tones_of(pair + " RR73"), {}, false);
       for (int round = 0; round < 20; ++round) {
         tonesd(fstr<37>(pair + " -12"), false);
         tonesd(fstr<37>("CQ W" + std::to_string(s) + "XYZ EN37"), true);
@@ -55,7 +55,7 @@ TEST(KnownThreads, PartnersGridIsPublishedWhole) {
   m.nlasttx = 2;
   m.lastrxmsg.flag = 1;
   m.lastrxmsg.msg = "W9XYZ UF0XYZ KO85";
-  const ft8_s8 s8 = crafted_spectra(tones_of("W9XYZ UF0XYZ KO85"), {}, false);
+  const ft8_spectra s8 = crafted_spectra(tones_of("W9XYZ UF0XYZ KO85"), {}, false);
   std::vector<int> found(8, 0);
   std::vector<std::thread> threads;
   for (int s = 0; s < 8; ++s)

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ft8/known_messages.h"
+#include "ft8/ft8_known.h"
 #include "known_test_util.h"
 
 namespace zv {
