@@ -18,6 +18,7 @@
 #include "state/jt65_mod6.h"
 #include "platform/platform.h"
 #include "superfox/sfrx_sub.h"
+#include "validate/validate.h"
 
 namespace zv {
 
@@ -313,6 +314,7 @@ void multimode_decoder(const params_t& params) {
   auto& st = multimode_state;
   auto& s = ft8_mod1;
 
+  false_log_new_request();
   s.datetime = text_of(p.datetime);
   s.mycall = text_of(p.mycall);
   s.mybcall = text_of(p.mybcall);

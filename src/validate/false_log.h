@@ -1,8 +1,9 @@
 // The rejection log "false.txt" in the data directory (internal to the
 // validation library).
 //
-// Thread rules: any thread; every append runs inside the named critical
-// section `write_false_to_file`, so each record is a whole line.
+// Thread rules: any thread may append; every append runs under the lock
+// `write_false_to_file`, so each record is a whole line.
+// false_log_new_request: main thread, outside the decoders' sections.
 #pragma once
 
 #include <string>
@@ -14,7 +15,10 @@ namespace zv {
 // appending (created when missing), retried once after 10 ms when the
 // open fails, written, flushed and closed.  The record is data: it is
 // written byte for byte, never interpreted.  A record that cannot be
-// written is dropped.
+// written is dropped.  Once both opens have failed, the log counts as
+// unwritable for the rest of the request: later records are dropped at
+// once, so a missing or read-only data directory costs one failed attempt
+// per request instead of a 10-ms wait per rejection under the lock.
 void append_false_record(std::string_view record);
 
 // The first 15 characters of ft8_mod1.datetime, which begin every record.

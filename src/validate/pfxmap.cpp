@@ -13,7 +13,7 @@
 
 namespace zv {
 
-pfxmap_settings_t pfxmap_settings;
+pfxmap_settings_t pfxmap_settings{fstr<5>(ZV_PFXMAP_EXEMPT_STATION)};
 
 namespace pfxmap {
 namespace {

@@ -75,9 +75,16 @@ void chklong8(const fstr<12>& callsign, bool& falsedec);
 void chkgrid(const fstr<12>& callsign, const fstr<12>& grid, bool& lchkcall, bool& lgvalid,
              bool& lwrongcall, int nlog);
 
+// Starts a new request for the rejection log "false.txt": a log found
+// unwritable in the last request is tried again.  Main thread, before the
+// decoders run.
+void false_log_new_request();
+
 // The fifth exempt call of the map: one individual station's call sign of
 // five characters whose home area is every square outside the remote set.
-// Blank means none.  Set before decoding starts; only read afterwards.
+// Blank means none.  Its value comes from the build setting
+// ZV_PFXMAP_EXEMPT_STATION (blank unless configured); tests may change it
+// before decoding starts.  Only read while decoding.
 struct pfxmap_settings_t {
   fstr<5> exempt_station;
 };

@@ -18,6 +18,7 @@
 #include "host/dispatcher.h"
 #include "state/jt65_mod6.h"
 #include "state/prog_args.h"
+#include "validate/false_log.h"
 #include "lines_of.h"
 
 namespace zv {
@@ -307,6 +308,24 @@ TEST_F(Dispatcher, TimeOffsetJumpOfExtremeRecordValues) {
     EXPECT_EQ(multimode_state.ft8avg.nintcount, k.nintcount);
     EXPECT_EQ(multimode_state.ft8avg.ntoffsetold, k.ntoffset);
   }
+}
+
+// A rejection log found unwritable is tried again at the next request.
+TEST_F(Dispatcher, EveryRequestRetriesAnUnwritableRejectionLog) {
+  const auto data = dir_ / "data-later";
+  prog_args.data_dir = data.string();
+  append_false_record("lost");
+  std::filesystem::create_directories(data);
+  append_false_record("lost too");  // same request: not tried again
+  params_t p = record(4, 120000);
+  p.lfilter = 1;
+  p.nfqso = 100;
+  run(p);
+  append_false_record("kept");
+  std::ifstream in(data / "false.txt");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all, "kept\n");
+  prog_args.data_dir = dir_.string();
 }
 
 TEST_F(Dispatcher, ForcedOffsetResetAfterTheFinishedLine) {

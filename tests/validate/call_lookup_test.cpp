@@ -132,12 +132,28 @@ TEST_F(CallLookup, Chklong8) {
   }
 }
 
-TEST_F(CallLookup, UnwritableLogKeepsVerdict) {
-  prog_args.data_dir = (dir_ / "missing" / "dir").string();
-  fstr<12> call_b = "K1ABD";
-  bool falsedec = false;
-  chkflscall("CQ", call_b, falsedec);
-  EXPECT_TRUE(falsedec);
+// A log that cannot be written keeps every verdict and is tried once per
+// request: once both opens failed, the request's later records are
+// dropped without another attempt, and the next request tries again.
+TEST_F(CallLookup, UnwritableLogIsTriedOncePerRequest) {
+  const auto missing = dir_ / "missing";
+  prog_args.data_dir = missing.string();
+  auto reject = [](const char* call) {
+    fstr<12> call_b = call;
+    bool falsedec = false;
+    chkflscall("CQ", call_b, falsedec);
+    EXPECT_TRUE(falsedec) << call;
+  };
+  reject("K1ABD");
+  std::filesystem::create_directories(missing);
+  reject("K1ABE");  // same request: not tried again, so not written
+  EXPECT_FALSE(std::filesystem::exists(missing / "false.txt"));
+  false_log_new_request();
+  reject("K1ABF");
+  std::ifstream in(missing / "false.txt");
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, std::string(kStamp) + " call is not found: K1ABF       ");
 }
 
 // Received text is data: format directives in a call reach the log as they stand.

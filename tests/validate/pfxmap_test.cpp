@@ -163,6 +163,8 @@ TEST_F(Chkgrid, MaritimeMobileBaseCallAndExemptStation) {
   EXPECT_FALSE(lgvalid);
   EXPECT_EQ(log_lines().size(), 1u);
 
+  // The build setting reaches the map (blank unless configured).
+  EXPECT_EQ(pfxmap_settings.exempt_station, fstr<5>(ZV_PFXMAP_EXEMPT_STATION));
   pfxmap_settings.exempt_station = "X1XYZ";
   chkgrid("X1XYZ", "JO22", lchkcall, lgvalid, lwrongcall, 1);
   EXPECT_TRUE(lgvalid);

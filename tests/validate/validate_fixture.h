@@ -13,6 +13,7 @@
 
 #include "state/ft8_mod1.h"
 #include "state/prog_args.h"
+#include "validate/validate.h"
 
 namespace zv::test {
 
@@ -47,6 +48,7 @@ class log_fixture : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     prog_args.data_dir = dir_.string() + "   ";  // trailing blanks are not part of the path
+    false_log_new_request();
     ft8_mod1.datetime = "261217_193015.123456";
     ft8_mod1.mycall = "K1ABC";
     ft8_mod1.hiscall = "";
