@@ -1,0 +1,68 @@
+// The hint decoders with lists of their own read from CALL3.TXT: a listed
+// station answering me with its grid, and a listed station calling CQ DX.
+#include "jt65/call3_file.h"
+#include "jt65/hint_encode65.h"
+#include "jt65/jt65_hint_decoders.h"
+#include "state/jt65_mod2.h"
+
+namespace zv {
+namespace {
+
+// Reads CALL3.TXT and encodes one message per entry, joined from the
+// head, the call, one blank and the grid.  False when the reading found
+// no entry.
+bool build_call3_list(call3_hint_list& saved, std::string_view head) {
+  saved.first = false;
+  const std::vector<call3_entry> entries = read_call3();
+  if (entries.empty()) return false;
+  hints::hint_list<std::int8_t>& list = saved.list;
+  list.resize(static_cast<int>(entries.size()));
+  int n = 0;
+  for (const call3_entry& e : entries) {
+    fstr<22> text = join_hint_text({head, e.call, " ", e.grid});
+    // An entry whose call cannot be packed is left out of the list.
+    if (!encode_hint65(text, list.tones(n + 1))) continue;
+    ++n;
+    list.text(n) = text;
+  }
+  list.resize_keep(n);
+  return true;
+}
+
+void score_call3_list(const call3_hint_list& saved, const int* mrsym, const int* mr2sym,
+                      fstr<22>& decoded, bool& lhinted, bool (*rule)(float, float, bool), bool npass1) {
+  hints::score_hints(jt65_hint_candidate(mrsym, mr2sym), hints::reference_form::symbol_wise,
+                     saved.list.view(), "",
+                     [rule, npass1](float q, float best) { return rule(q, best, npass1); }, decoded,
+                     lhinted, jt65_mod2.correct_hint.data());
+}
+
+bool rx_rule(float q, float best, bool) { return accept_hint_rx(q, best); }
+
+}  // namespace
+
+void hintrxgrid(call3_hint_list& saved, const int* mrsym, const int* mr2sym, const fstr<6>& mycall,
+                fstr<22>& decoded, bool& lhinted) {
+  if (saved.first && !build_call3_list(saved, cat({mycall, " "}))) return;
+  lhinted = false;
+  score_call3_list(saved, mrsym, mr2sym, decoded, lhinted, rx_rule, false);
+}
+
+void hintrxgrid(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, fstr<22>& decoded,
+                bool& lhinted) {
+  static call3_hint_list saved;
+  hintrxgrid(saved, mrsym, mr2sym, mycall, decoded, lhinted);
+}
+
+void hintwidedx(call3_hint_list& saved, const int* mrsym, const int* mr2sym, fstr<22>& decoded,
+                bool& lhinted, bool npass1) {
+  if (saved.first && !build_call3_list(saved, "CQ DX ")) return;
+  score_call3_list(saved, mrsym, mr2sym, decoded, lhinted, accept_hint_wide, npass1);
+}
+
+void hintwidedx(const int* mrsym, const int* mr2sym, fstr<22>& decoded, bool& lhinted, bool npass1) {
+  static call3_hint_list saved;
+  hintwidedx(saved, mrsym, mr2sym, decoded, lhinted, npass1);
+}
+
+}  // namespace zv

@@ -1,0 +1,40 @@
+// Acceptance rules of the JT65 hint decoders.  Every rule is written as
+// comparisons that must hold, so a margin or ratio that is not a number
+// is never accepted.
+#include "jt65/jt65_hint_decoders.h"
+#include "state/jt65_mod2.h"
+
+namespace zv {
+
+bool accept_hint_qso(float q, float best) { return q >= 8.0f || best >= 1.33f; }
+
+bool accept_hint_dxcq(float q, float best, bool dir00) {
+  if (!accept_hint_qso(q, best)) return false;
+  return !dir00 || (q + 15.0f) * best > 30.0f;
+}
+
+bool accept_hint_report(float q, float best, float qmin) {
+  return (q >= qmin || best >= 1.4f) && (q + 20.0f) * (best - 1.0f) > 6.5f;
+}
+
+bool accept_hint_rx(float q, float best) {
+  return (q >= 0.0f || best >= 0.6f) && (q + 8.0f) * best > 1.65f;
+}
+
+bool accept_hint_wide(float q, float best, bool npass1) {
+  if (q < 5.6f && best < 0.69f) return false;
+  const float p = (q + 8.0f) * best;
+  if (npass1 || best <= 0.7f) {
+    const float pmin = npass1 ? 7.9f : 9.6f;
+    return p > pmin && (best > 0.63f || p > 10.5f);
+  }
+  if (best <= 0.8f) return p >= 12.0f;
+  if (best <= 0.9f) return p >= 20.0f;
+  return p >= 30.0f;
+}
+
+hints::candidate_view jt65_hint_candidate(const int* mrsym, const int* mr2sym) {
+  return {jt65_mod2.s3.data(), 64, 63, mrsym, mr2sym};
+}
+
+}  // namespace zv
