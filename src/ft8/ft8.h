@@ -20,9 +20,11 @@ void cwfilter();
 // nfa..nfb [Hz], into sbase(1..1920).
 void get_spectrum_baseline(int& nfa, int& nfb, farray<float, 1, 1920>& sbase);
 
-// Rebuilds the a-priori bit patterns when the identity changed since the
-// last call; numthreads is the section count of this request.
-void ft8apset(int numthreads);
+// Rebuilds the a-priori bit patterns of ft8_mod1 when the partner's call,
+// the own call or Hound mode changed since the last build; outside Hound
+// mode it first merges the heard calls of the numthreads sections into the
+// hash tables (nsec: second of the period start).  Main thread only.
+void ft8apset(int numthreads, int nsec);
 
 // Known-message tone tables for the current mycall, hiscall and Hound
 // mode (tone8), and the own-call template tones (tone8myc).

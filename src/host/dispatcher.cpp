@@ -195,7 +195,7 @@ void ft8_branch(const params_t& p, multimode_state_t& st) {
   st.sumxdt = 0.0f;
 
   fillhash(st.numthreads, false, 8, st.nsec);
-  ft8apset(st.numthreads);
+  ft8apset(st.numthreads, st.nsec);
 
   run_ft8_sections(p, st);
 
