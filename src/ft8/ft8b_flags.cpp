@@ -8,12 +8,6 @@
 
 namespace zv::ft8 {
 
-namespace {
-
-int data_symbol(int j) { return j <= 29 ? j + 7 : j + 14; }
-
-}  // namespace
-
 void ft8b_call::reply_flags() {
   auto& m = ft8_mod1;
   lqsocalls = lqsoseen = lrrrseen = l73seen = lrr73seen = false;
