@@ -128,9 +128,12 @@ bool load_allcall7(const std::string& path) {
     ++ncalls;
     tmp(ncalls) = std::string_view(line, static_cast<std::size_t>(pos - 1));
   }
+  // A directory of that name opens but cannot be read: no list, as for
+  // one that cannot be opened.
+  const bool unreadable = std::ferror(f) != 0;
   std::fclose(f);
-  set_list(tmp, ncalls);
-  return true;
+  set_list(tmp, unreadable ? 0 : ncalls);
+  return !unreadable;
 }
 
 }  // namespace ft8

@@ -160,6 +160,25 @@ TEST_F(CallList, UnopenableListLeavesItEmptyAndDecodingGoesOn) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+// A directory in the list's place is as unreadable as a missing folder.
+TEST_F(CallList, ListThatIsADirectoryIsNamedOnStandardError) {
+  load("K1ABC,\n");
+  ASSERT_EQ(ft8_mod1.ncalls, 1);
+  const auto share = dir_ / "share-with-folder";
+  std::filesystem::create_directories(share / "ALLCALL7.TXT");
+  const std::string saved = prog_args.share_dir;
+  prog_args.share_dir = share.string();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ft8::load_allcall7((share / "ALLCALL7.TXT").string()));
+  index_allcall7();
+  const std::string err = testing::internal::GetCapturedStderr();
+  prog_args.share_dir = saved;
+  EXPECT_EQ(ft8_mod1.ncalls, 0);
+  EXPECT_TRUE(index_empty());
+  EXPECT_EQ(err, "zelvodec: cannot open or create the call-sign list " +
+                     (share / "ALLCALL7.TXT").string() + "; decoding goes on without it\n");
+}
+
 TEST_F(CallList, ShareDirectoryWithTrailingBlanks) {
   std::ofstream(path_) << "K1ABC,\n";
   const std::string saved = prog_args.share_dir;
