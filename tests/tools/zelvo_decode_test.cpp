@@ -1,6 +1,7 @@
 // End to end: the real engine behind the front-end stand-in, on silent
 // periods made here.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -161,6 +162,27 @@ TEST_F(ZelvoDecode, OutOfRangeFieldIsClampedAndUnknownModeDecodesNothing) {
   const auto done = lines_starting(r.out, "<DecodeFinished>");
   ASSERT_EQ(done.size(), 3u) << r.out;
   for (const auto& l : done) EXPECT_EQ(l.substr(l.size() - 12), "<ncand>    0") << l;
+}
+
+// Memory stays flat whatever the number of files: six ten-minute files
+// peak no higher than one (reading all samples up front would hold about
+// 170 MB more).  The engine's share of the peak is the same in both runs.
+TEST_F(ZelvoDecode, MemoryDoesNotGrowWithTheNumberOfFiles) {
+  const auto file = wav("long.wav", 600.0);
+  auto peak_kb = [] {
+    struct rusage ru{};
+    ::getrusage(RUSAGE_CHILDREN, &ru);
+    return static_cast<long>(ru.ru_maxrss);
+  };
+  auto r = decode({"--mode", "jt65", file.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const long one = peak_kb();
+  nfiles_ = 6;
+  r = decode({"--mode", "jt65", file.string(), file.string(), file.string(), file.string(),
+              file.string(), file.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines_starting(r.out, "<DecodeFinished>").size(), 6u);
+  EXPECT_LT(peak_kb() - one, 30 * 1024) << "peak with one file " << one << " kB";
 }
 
 TEST_F(ZelvoDecode, RefusesWhatItCannotHandOver) {

@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -141,15 +142,15 @@ int main(int argc, char** argv) {
     return fail("no WAV file given");
   }
 
-  // Every file and record is checked before the engine starts.
-  std::vector<period_audio> periods(files.size());
+  // Every file's header and record is checked before the engine starts;
+  // the samples are read when the file's turn comes.
   std::vector<zv::params_t> records(files.size());
   for (std::size_t k = 0; k < files.size(); ++k) {
     std::string err;
-    if (!read_period(files[k], periods[k], err)) return fail(err);
-    if (!fill_request(records[k], rs, static_cast<int>(k),
-                      static_cast<int>(periods[k].samples.size()), err))
-      return fail(err);
+    long long frames = 0;
+    if (!check_period(files[k], frames, err)) return fail(err);
+    const int nsamples = static_cast<int>(std::min<long long>(frames, zv::shm::kNaudio));
+    if (!fill_request(records[k], rs, static_cast<int>(k), nsamples, err)) return fail(err);
   }
 
   struct sigaction sa{};
@@ -164,8 +165,13 @@ int main(int argc, char** argv) {
     if (!session.ok()) return fail(session.error());
     if (!session.start(engine, data_dir, share_dir)) return fail(session.error());
     bool all_done = true;
+    period_audio audio;  // one buffer for every period
     for (std::size_t k = 0; k < files.size() && all_done; ++k) {
-      if (!session.decode_period(periods[k].samples, records[k], kPeriodTimeoutS)) {
+      std::string err;
+      if (!read_period(files[k], zv::shm::kNaudio, audio, err)) {
+        std::fprintf(stderr, "zelvo-decode: %s\n", err.c_str());
+        all_done = false;
+      } else if (!session.decode_period(audio.samples, records[k], kPeriodTimeoutS)) {
         std::fprintf(stderr, "zelvo-decode: %s: %s\n", files[k].c_str(), session.error().c_str());
         all_done = false;
       }

@@ -1,6 +1,12 @@
 // Reading one receive period from a WAV file.
+//
+// The header of every file is checked before the engine starts; the
+// samples of a file are read only when its period is handed over, into
+// one buffer that the next period reuses, so memory does not grow with
+// the number of files.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,8 +16,14 @@ struct period_audio {
   std::vector<float> samples;  // 16-bit full scale: -32768 .. 32767
 };
 
-// Reads a 12000 Hz mono file.  Any other rate or channel count, or a file
-// that cannot be read, gives false and a message in `error`.
-bool read_period(const std::string& path, period_audio& out, std::string& error);
+// Checks that the file opens and holds 12000 Hz mono audio; `frames` is
+// its length in samples.  Any other rate or channel count, or a file that
+// cannot be read, gives false and a message in `error`.
+bool check_period(const std::string& path, long long& frames, std::string& error);
+
+// Reads the first max_samples samples (all when the file is shorter) into
+// out, checking the header again: the file may have changed since.
+bool read_period(const std::string& path, std::size_t max_samples, period_audio& out,
+                 std::string& error);
 
 }  // namespace zv::fe
