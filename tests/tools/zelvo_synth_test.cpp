@@ -118,7 +118,7 @@ TEST_F(ZelvoSynth, BadMessagesAndArgumentsFail) {
       {{"-o", "OUT", "9000 0 -10 CQ K1ABC FN42"}, "frequency"},
       {{"-o", "OUT", "1500 0 55 CQ K1ABC FN42"}, "16-bit"},
       {{"1500 0 -10 CQ K1ABC FN42"}, "-o"},
-      {{"--mode", "jt65", "-o", "OUT", "1500 0 -10 CQ K1ABC FN42"}, "jt65"},
+      {{"--mode", "nosuch", "-o", "OUT", "1500 0 -10 CQ K1ABC FN42"}, "nosuch"},
       {{"--list", "/no/such/list.txt", "-o", "OUT"}, "/no/such/list.txt"},
       {{"--seed", "x1", "-o", "OUT"}, "seed"},
       {{"--bogus"}, "--bogus"},

@@ -4,10 +4,12 @@ namespace zv::synth {
 
 // Defined in mode_<name>.cpp.
 extern const mode mode_ft8;
+extern const mode mode_jt65;
 
 const std::vector<mode>& synth_modes() {
   static const std::vector<mode> modes = {
       mode_ft8,
+      mode_jt65,
   };
   return modes;
 }

@@ -1,0 +1,19 @@
+// JT65 reference spectrum `jt65_mod5`: the noise level per 1.46484375-Hz
+// bin (i = 1..3413) of the latest pass's spectrogram, scaled by 4.  Written
+// by symspec65 at every pass; read by filbig to whiten the whole-period
+// transform (which also writes 0.0001 into bins at or below zero).
+//
+// Thread rules: the JT65 decoding thread only, no lock.
+#pragma once
+
+#include "support/farray.h"
+
+namespace zv {
+
+struct jt65_mod5_t {
+  farray<float, 1, 3413> ref;
+};
+
+extern jt65_mod5_t jt65_mod5;
+
+}  // namespace zv
