@@ -1,0 +1,145 @@
+// End to end, known messages: three consecutive FT8 periods through the
+// front-end stand-in and the engine.  Period 1 holds a message heard
+// clearly; period 2 (the other parity) only noise; period 3 the same
+// station's next message, too weak for plain decoding, at the same
+// frequency and time offset.  It must be found as a contact reply, a
+// follow-up or a confirmed CQ, and must not be found by a station that
+// has no reason to expect it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../host/run_process.h"
+
+namespace zv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Messages (26 columns, blanks squeezed) of the decoded lines of one period.
+std::vector<std::string> decodes_at(const std::string& out, const std::string& hhmmss) {
+  std::vector<std::string> msgs;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind(hhmmss, 0) != 0 || l.size() < 24 || l.find(" ~ ") == std::string::npos) continue;
+    std::istringstream words(l.substr(l.find(" ~ ") + 3, 26));
+    std::string w, text;
+    while (words >> w) text += (text.empty() ? "" : " ") + w;
+    msgs.push_back(text);
+  }
+  return msgs;
+}
+
+bool has(const std::vector<std::string>& v, const std::string& s) {
+  for (const auto& x : v)
+    if (x == s) return true;
+  return false;
+}
+
+std::string joined(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& x : v) s += "[" + x + "] ";
+  return s;
+}
+
+class Ft8Contact : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("zv-contact-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // One period of noise (seeded) with the given signals "FREQ DT SNR MSG".
+  std::string period(const std::string& name, unsigned seed, const std::vector<std::string>& signals) {
+    const std::string path = (dir_ / name).string();
+    std::vector<std::string> args = {ZV_TEST_BINARY_DIR "/bin/zelvo-synth", "--mode", "ft8", "--seed",
+                                     std::to_string(seed), "-o", path};
+    args.insert(args.end(), signals.begin(), signals.end());
+    const auto r = testing::run_process(args, 60);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return path;
+  }
+
+  // Decodes the three periods (12:00:00, :15, :30) as own call `my`
+  // with partner `his`, QSO stage and last transmitted message.
+  testing::process_result decode(const std::vector<std::string>& files, const std::string& my,
+                                 const std::string& his, int nqsoprogress, int nlasttx) {
+    std::vector<std::string> args = {ZV_TEST_BINARY_DIR "/bin/zelvo-decode", "--mode", "ft8", "--utc",
+                                     "120000", "--freq", "1200", "--threads", "2", "--data", dir_.string(),
+                                     "--set", "nqsoprogress=" + std::to_string(nqsoprogress), "--set",
+                                     "nlasttx=" + std::to_string(nlasttx)};
+    if (!my.empty()) args.insert(args.end(), {"--mycall", my});
+    if (!his.empty()) args.insert(args.end(), {"--hiscall", his});
+    args.insert(args.end(), files.begin(), files.end());
+    auto r = testing::run_process(args, 240);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+struct contact_case {
+  const char* what;
+  const char* heard;  // period 1, clear
+  const char* reply;  // period 3, weak
+  const char* my;     // own call of the expecting station
+  const char* his;    // its partner
+  int nqsoprogress, nlasttx;
+};
+
+TEST_F(Ft8Contact, WeakNextMessageFoundOnlyWhereExpected) {
+  const int kWeak = -24;  // below plain decoding of a lone period
+  const contact_case cases[] = {
+      // We called UF0XYZ after his CQ; his report comes back.
+      {"partner's reply", "CQ UF0XYZ KO85", "W9XYZ UF0XYZ -12", "W9XYZ", "UF0XYZ", 1, 1},
+      // Two other stations; the sender signs off.
+      {"follow-up of a heard exchange", "K1ABC G4XYZ -07", "K1ABC G4XYZ RR73", "W9XYZ", "", 0, 6},
+      {"heard CQ again", "CQ G4XYZ IO91", "CQ G4XYZ IO91", "W9XYZ", "", 0, 6},
+  };
+  unsigned seed = 41;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.what << ", seeds " << seed << ".." << seed + 3);
+    const std::string at = "1200 0.3 ";
+    const std::string p1 = period("p1.wav", seed, {at + "-8 " + c.heard});
+    const std::string p2 = period("p2.wav", seed + 1, {});
+    const std::string p3 = period("p3.wav", seed + 2, {at + std::to_string(kWeak) + " " + c.reply});
+    const std::string p3x = period("p3x.wav", seed + 3, {at + std::to_string(kWeak) + " N2ABC KB7XY R-11"});
+
+    // Plain decoding alone does not reach the reply.
+    const auto alone = decode({p3}, "", "", 0, 6);
+    EXPECT_FALSE(has(decodes_at(alone.out, "120000"), c.reply)) << alone.out;
+
+    const auto r = decode({p1, p2, p3}, c.my, c.his, c.nqsoprogress, c.nlasttx);
+    EXPECT_TRUE(has(decodes_at(r.out, "120000"), c.heard)) << r.out;
+    const auto third = decodes_at(r.out, "120030");
+    EXPECT_TRUE(has(third, c.reply)) << joined(third);
+    EXPECT_LE(third.size(), 1u) << joined(third);
+
+    // A weak message that is none of the expected ones: nothing is found.
+    const auto x = decode({p1, p2, p3x}, c.my, c.his, c.nqsoprogress, c.nlasttx);
+    EXPECT_TRUE(decodes_at(x.out, "120030").empty()) << joined(decodes_at(x.out, "120030"));
+
+    // Without the heard message, or in a contact with someone else, the
+    // reply is not expected and not found.
+    if (std::string(c.his).empty()) {
+      const auto cold = decode({p2, p2, p3}, c.my, c.his, c.nqsoprogress, c.nlasttx);
+      EXPECT_FALSE(has(decodes_at(cold.out, "120030"), c.reply)) << cold.out;
+    } else {
+      const auto other = decode({p1, p2, p3}, "K1ABC", "G4ABC", c.nqsoprogress, c.nlasttx);
+      EXPECT_FALSE(has(decodes_at(other.out, "120030"), c.reply)) << other.out;
+    }
+    seed += 10;
+  }
+}
+
+}  // namespace
+}  // namespace zv
