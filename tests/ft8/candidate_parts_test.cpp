@@ -1,0 +1,178 @@
+// Pure steps of the candidate decoder on hand-made inputs: SNR
+// corrections, the Costas check, the metric shaping and normalisation,
+// and the a-priori pass-type tables.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "ft8/ft8b_detail.h"
+#include "state/ft8_aptypes.h"
+
+namespace zv {
+namespace {
+
+using ft8::corrected_snr;
+
+TEST(CandidateSnr, CorrectionsOfTheRawEstimate) {
+  struct Case {
+    float raw;
+    int iaptype;
+    bool known;
+    float want;
+  };
+  const Case cases[] = {
+      {7.0f, 0, false, 7.0f},      {8.0f, 0, false, 8.5f},      {20.0f, 0, false, 26.5f},
+      {25.0f, 0, false, 33.0f},    {28.0f, 0, false, 37.5f},    {30.0f, 0, false, 39.5f},
+      {35.0f, 0, false, 47.0f},    {40.0f, 0, false, 49.0f},    {-46.49f, 0, false, -23.0f},
+      {-46.49f, 3, false, -24.0f}, {-24.0f, 0, false, -22.96f}, {-22.0f, 0, false, -23.0f},
+      {-30.0f, 0, true, -26.0f},   {-10.0f, 0, false, -10.0f}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(corrected_snr(c.raw, c.iaptype, c.known), c.want, 0.01f)
+        << "raw " << c.raw << " iaptype " << c.iaptype << " known " << c.known;
+  // Inside (-23.5, -22.5) the curve is flat at -35.74 before the floor.
+  EXPECT_NEAR(corrected_snr(-23.0f, 5, false), -24.0f, 1e-4f);
+}
+
+TEST(CandidateSnr, SilentSymbolsGiveTheFloorAndNoNaN) {
+  ft8_spectra s8;
+  s8.fill(0.0f);
+  farray<int, 1, 79> itone;
+  itone.fill(0);
+  float xsnr = 0.0f, xsnr2 = 0.0f;
+  ft8::snr_estimates(s8, itone, 0.0f, xsnr, xsnr2);
+  EXPECT_NEAR(xsnr, -46.49f, 0.01f);  // every symbol adds 1.01
+  EXPECT_FLOAT_EQ(xsnr2, 0.001f);     // no baseline: no second estimate
+}
+
+// Spectra with the Costas tones at `hits` of the 21 Costas symbols (index
+// 0..20), strength `level` against unit noise on every other tone; the
+// missed ones carry their expected tone at rank `rank_missed`.
+ft8_spectra costas_spectra(const std::set<int>& hits, float level, int rank_missed = 2) {
+  ft8_spectra s8;
+  s8.fill(1.0f);
+  // Data symbols favour tone 5, so that nothing looks like a CQ.
+  for (int j = 8; j <= 72; ++j) s8(5, j) = 2.0f;
+  for (int idx = 0; idx < 21; ++idx) {
+    const int arr = idx / 7, p = idx % 7, j = 1 + 36 * arr + p, t = ft8::icos7[p];
+    if (hits.count(idx)) {
+      s8(t, j) = level;
+    } else {
+      // rank_missed - 1 stronger tones, then the expected one.
+      for (int r = 0; r < rank_missed - 1; ++r) s8((t + 1 + r) % 8, j) = level + 1.0f - 0.1f * r;
+      s8(t, j) = 1.5f;
+    }
+  }
+  return s8;
+}
+
+std::set<int> first_n(int n) {
+  std::set<int> s;
+  for (int i = 0; i < n; ++i) s.insert(i);
+  return s;
+}
+
+TEST(CostasCheck, HardHitsDecideWithoutTheCandidateFlag) {
+  bool weak = true, rescue = true;
+  // Six hits: rejected however strong they are.
+  EXPECT_FALSE(ft8::costas_check(costas_spectra(first_n(6), 50.0f), 0.0f, 100.0f, false, false,
+                                 weak, rescue));
+  // Eleven hits near the QSO frequency: accepted without the table.
+  EXPECT_TRUE(ft8::costas_check(costas_spectra(first_n(11), 3.0f), 0.0f, 1.0f, false, false,
+                                weak, rescue));
+  EXPECT_FALSE(rescue);
+  EXPECT_FALSE(weak);
+  // The same far from it: the table rules decide (few strong ratios).
+  EXPECT_TRUE(ft8::costas_check(costas_spectra(first_n(21), 20.0f), 0.0f, 100.0f, false, false,
+                                weak, rescue));
+}
+
+TEST(CostasCheck, CandidateFlagRescuesFourToSixHits) {
+  bool weak = false, rescue = false;
+  // Six hits, the 15 others second strongest (k2 = 15 > 4): rescued.
+  EXPECT_TRUE(ft8::costas_check(costas_spectra(first_n(6), 50.0f, 2), 0.0f, 1.0f, false, true,
+                                weak, rescue));
+  EXPECT_TRUE(rescue);
+  EXPECT_FALSE(weak);
+  // Six hits, the others at rank 3 (k2 = 0) and no CQ shape: rejected.
+  EXPECT_FALSE(ft8::costas_check(costas_spectra(first_n(6), 50.0f, 3), 0.0f, 1.0f, false, true,
+                                 weak, rescue));
+  // Three hits: rejected whatever the flag.
+  EXPECT_FALSE(ft8::costas_check(costas_spectra(first_n(3), 50.0f, 2), 0.0f, 1.0f, false, true,
+                                 weak, rescue));
+}
+
+TEST(CostasCheck, RankAnalysisMarksWeakSync) {
+  bool weak = false, rescue = true;
+  // Eight hits, the other 13 expected tones at rank 5: weak sync.
+  EXPECT_TRUE(ft8::costas_check(costas_spectra(first_n(8), 50.0f, 5), 0.0f, 1.0f, false, true,
+                                weak, rescue));
+  EXPECT_TRUE(weak);
+  EXPECT_FALSE(rescue);
+  // At rank 2 instead: not weak.
+  EXPECT_TRUE(ft8::costas_check(costas_spectra(first_n(8), 50.0f, 2), 0.0f, 1.0f, false, false,
+                                weak, rescue));
+  EXPECT_FALSE(weak);
+}
+
+TEST(CostasCheck, LateAndEarlySignalsAreJudgedOnTheirArraysInside) {
+  bool weak = false, rescue = false;
+  // Arrays 1 and 2 strong, array 3 absent: hits 14 of 21.
+  std::set<int> first_two = first_n(14);
+  // Late (D > 2.13): arrays 1 and 2 count, the table accepts.
+  EXPECT_TRUE(ft8::costas_check(costas_spectra(first_two, 30.0f, 3), 2.5f, 100.0f, true, false,
+                                weak, rescue));
+  // Only array 1 strong and the signal early (D < -0.5): arrays 2 and 3
+  // are judged, and they show nothing.
+  EXPECT_FALSE(ft8::costas_check(costas_spectra(first_n(7), 30.0f, 3), -1.0f, 100.0f, true,
+                                 false, weak, rescue));
+}
+
+TEST(CandidateMetrics, RoundOneShapingIsContinuousAndOthersCube) {
+  // q >= 2.5: no shaping in any round.
+  EXPECT_FLOAT_EQ(ft8::shape_metric(1, 2.5f, 3.0f), 3.0f);
+  EXPECT_FLOAT_EQ(ft8::shape_metric(4, 2.5f, 3.0f), 3.0f);
+  // q exactly 2.3: the piecewise branch, not the square.
+  EXPECT_FLOAT_EQ(ft8::shape_metric(1, 2.3f, 2.0f), 1.0f + 32.0f - 0.12f * 16.0f);
+  EXPECT_FLOAT_EQ(ft8::shape_metric(1, 2.4f, 2.0f), 4.0f);
+  EXPECT_NEAR(ft8::shape_metric(1, 2.0f, 5.77f), ft8::shape_metric(1, 2.0f, 5.7700005f), 0.01f);
+  EXPECT_NEAR(ft8::shape_metric(1, 2.0f, 5.77f), 134.3f, 0.05f);
+  EXPECT_FLOAT_EQ(ft8::shape_metric(2, 1.0f, 4.0f), 8.0f);
+}
+
+TEST(CandidateMetrics, NormalisationToUnitRmsAndZeroStaysZero) {
+  ft8::llr174 v;
+  v.fill(0.0f);
+  ft8::normalize174(v);
+  for (float x : v) EXPECT_EQ(x, 0.0f);  // no NaN from a silent vector
+  for (int i = 1; i <= 174; ++i) v(i) = (i % 2 ? 3.0f : -3.0f);
+  ft8::normalize174(v);
+  EXPECT_FLOAT_EQ(v(1), 1.0f);
+  EXPECT_FLOAT_EQ(v(2), -1.0f);
+}
+
+TEST(ApTypes, TablesByGroupsOfThreePasses) {
+  const auto& t = ft8_aptypes;
+  for (int row = 0; row <= 5; ++row) {
+    EXPECT_EQ(t.naptypes(row, 28), 0);
+    EXPECT_EQ(t.nhaptypes(row, 28), 0);
+    for (int g = 0; g < 9; ++g)
+      for (int k = 1; k < 3; ++k) EXPECT_EQ(t.naptypes(row, 3 * g + 1), t.naptypes(row, 3 * g + 1 + k));
+  }
+  // Row 3: 3, 6, 5, 4 and their partner-nonstandard names 11, 14, 13, 12.
+  const int std3[9] = {3, 6, 5, 4, 0, 0, 31, 36, 35};
+  const int dx3[9] = {11, 14, 13, 12, 0, 0, 31, 36, 35};
+  const int my4[9] = {41, 44, 43, 42, 40, 0, 31, 36, 35};
+  const int h1[9] = {21, 22, 0, 0, 0, 31, 0, 36, 0};
+  for (int g = 0; g < 9; ++g) {
+    EXPECT_EQ(t.naptypes(3, 3 * g + 1), std3[g]);
+    EXPECT_EQ(t.ndxnsaptypes(3, 3 * g + 2), dx3[g]);
+    EXPECT_EQ(t.nmycnsaptypes(4, 3 * g + 3), my4[g]);
+    EXPECT_EQ(t.nhaptypes(1, 3 * g + 1), h1[g]);
+    EXPECT_EQ(t.nhaptypes(2, 3 * g + 1), 0);
+  }
+  EXPECT_EQ(t.nhaptypes(0, 27), 111);
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,160 @@
+// FT8 round trips through the real engine: periods made by the test-signal
+// generator (fixed seeds, white noise at a known SNR, chosen frequencies and
+// time offsets), decoded by the engine behind the front-end stand-in.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../host/run_process.h"
+
+namespace zv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct sig {
+  int f0;           // Hz
+  float dt;         // s, a multiple of 0.1 so that the line's one decimal shows it exactly
+  int snr;          // dB
+  std::string msg;
+};
+
+struct decoded {
+  int snr;
+  float dt;
+  int freq;
+  std::string msg;
+  bool ap;  // marked as an a-priori decode
+};
+
+class Ft8RoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("zv-ft8rt-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path synth(const std::vector<sig>& sigs, unsigned seed, bool noise = true) {
+    std::printf("seed %u\n", seed);
+    const fs::path out = dir_ / "period.wav";
+    std::vector<std::string> args = {ZV_TEST_BINARY_DIR "/bin/zelvo-synth", "--seed",
+                                     std::to_string(seed), "-o", out.string()};
+    if (!noise) args.insert(args.begin() + 1, "--no-noise");
+    for (const sig& s : sigs) {
+      std::ostringstream o;
+      o << s.f0 << " " << s.dt << " " << s.snr << " " << s.msg;
+      args.push_back(o.str());
+    }
+    const auto r = testing::run_process(args, 60);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return out;
+  }
+
+  std::vector<decoded> decode(const fs::path& wav, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {ZV_TEST_BINARY_DIR "/bin/zelvo-decode", "--mode", "ft8",
+                                     "--data", dir_.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(wav.string());
+    const auto r = testing::run_process(args, 120);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<decoded> out;
+    std::istringstream in(r.out);
+    for (std::string l; std::getline(in, l);) {
+      if (l.size() < 23 || l[21] != '~') continue;
+      decoded d;
+      d.snr = std::stoi(l.substr(6, 4));
+      d.dt = std::stof(l.substr(10, 5));
+      d.freq = std::stoi(l.substr(15, 5));
+      std::string m = l.substr(23, 26);
+      m.erase(m.find_last_not_of(' ') + 1);
+      d.msg = m;
+      d.ap = l.size() > 49 && l[49] == '*';
+      out.push_back(d);
+    }
+    return out;
+  }
+
+  // Every signal decoded with its exact text, frequency within 1 Hz and
+  // time offset within 0.05 s.
+  static void expect_all(const std::vector<sig>& sigs, const std::vector<decoded>& got) {
+    for (const sig& s : sigs) {
+      const decoded* hit = nullptr;
+      for (const decoded& d : got)
+        if (d.msg == s.msg) hit = &d;
+      ASSERT_NE(hit, nullptr) << "not decoded: " << s.msg << " at " << s.f0 << " Hz, " << s.snr
+                              << " dB";
+      EXPECT_LE(std::abs(hit->freq - s.f0), 1) << s.msg;
+      EXPECT_NEAR(hit->dt, s.dt, 0.001f) << s.msg;
+    }
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Ft8RoundTrip, SeparatedSignalsAtModerateAndNearThresholdLevels) {
+  const std::vector<sig> sigs = {{600, 0.0f, -10, "CQ K1ABC FN42"},
+                                 {1150, 0.5f, -10, "W9XYZ K1ABC -07"},
+                                 {2310, -0.3f, -10, "G4ABC DL1XYZ R-11"},
+                                 {900, 0.2f, -17, "JA1XYZ VK2ABC QF56"},
+                                 {1740, 0.8f, -17, "CQ DX EA4XYZ IN80"},
+                                 {2720, 1.0f, -17, "K1ABC W9XYZ RR73"}};
+  const auto got = decode(synth(sigs, 11));
+  expect_all(sigs, got);
+  EXPECT_EQ(got.size(), sigs.size());  // nothing invented
+}
+
+TEST_F(Ft8RoundTrip, TwentySeparatedSignalsAllDecode) {
+  std::vector<sig> sigs;
+  const char* calls[] = {"K1AA", "W2BB", "N3CC", "G4DD", "F5EE", "DL6FF", "JA7GG",
+                         "VK8HH", "EA9II", "I0JJ"};
+  for (int i = 0; i < 20; ++i) {
+    const std::string c1 = std::string(calls[i % 10]) + "A", c2 = std::string(calls[(i + 3) % 10]) + "B";
+    const std::string msg = i % 3 == 0 ? "CQ " + c1 + " FN" + std::to_string(20 + i)
+                                       : c1 + " " + c2 + " -" + std::to_string(10 + i);
+    sigs.push_back({300 + 125 * i, 0.1f * static_cast<float>(i % 8) - 0.2f, -12, msg});
+  }
+  const auto got = decode(synth(sigs, 23));
+  expect_all(sigs, got);
+}
+
+TEST_F(Ft8RoundTrip, WeakSignalBesideAStrongOneDecodesAfterSubtraction) {
+  const std::vector<sig> sigs = {{1500, 0.1f, 5, "CQ K1ABC FN42"},
+                                 {1510, 0.4f, -12, "W9XYZ G4ABC IO91"}};
+  expect_all(sigs, decode(synth(sigs, 31)));
+}
+
+TEST_F(Ft8RoundTrip, APrioriDecodeOnlyWithTheOwnCallSet) {
+  // Below the plain threshold: found only when the passes may fix the own
+  // call's bits.
+  const std::vector<sig> sigs = {{1200, 0.1f, -21, "K1ABC W9XYZ -12"},
+                                 {1800, 0.3f, -21, "K1ABC G4ABC R-05"},
+                                 {600, 0.0f, -21, "CQ JA1XYZ PM95"}};
+  const fs::path wav = synth(sigs, 7);
+  for (const decoded& d : decode(wav)) EXPECT_NE(d.msg.rfind("K1ABC ", 0), 0u) << d.msg;
+  bool found = false;
+  for (const decoded& d : decode(wav, {"--mycall", "K1ABC"})) {
+    if (d.msg == "K1ABC W9XYZ -12") {
+      found = true;
+      EXPECT_TRUE(d.ap);
+      EXPECT_LE(std::abs(d.freq - 1200), 1);
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(Ft8RoundTrip, NoiseAloneDecodesNothing) {
+  for (unsigned seed : {41u, 42u}) EXPECT_TRUE(decode(synth({}, seed)).empty()) << seed;
+}
+
+}  // namespace
+}  // namespace zv
