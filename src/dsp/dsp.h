@@ -63,6 +63,11 @@ void four2a_destroy_all();
 // Number of cache entries in use (for tests and diagnostics).
 int four2a_nplan();
 
+// FFTW planner flags for the planning effort of `patience` (1 estimate-
+// patient, 2 measure, 3 patient, 4 exhaustive, else estimate), for the
+// callers that plan their own transforms.
+unsigned planner_flags();
+
 // Runs f() inside the process-wide FFTW planner lock, the OpenMP critical
 // section named `fftw`.  For FFTW planner and destroy calls made outside
 // four2a.

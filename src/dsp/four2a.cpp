@@ -71,6 +71,8 @@ inline int find_entry(int nfft, int isign, int iform, int align) {
   }
 }
 
+}  // namespace
+
 unsigned planner_flags() {
   switch (patience.npatience) {
     case 1: return FFTW_ESTIMATE_PATIENT;
@@ -80,6 +82,8 @@ unsigned planner_flags() {
     default: return FFTW_ESTIMATE;
   }
 }
+
+namespace {
 
 // Makes the plan for a key on a scratch buffer whose alignment class is
 // `align`.  Caller holds "four2a_setup".

@@ -5,11 +5,15 @@ namespace zv::synth {
 // Defined in mode_<name>.cpp.
 extern const mode mode_ft8;
 extern const mode mode_jt65;
+extern const mode mode_jt9;
+extern const mode mode_jt10;
 
 const std::vector<mode>& synth_modes() {
   static const std::vector<mode> modes = {
       mode_ft8,
       mode_jt65,
+      mode_jt9,
+      mode_jt10,
   };
   return modes;
 }
