@@ -6,7 +6,7 @@
 #include "state/jt65_mod10.h"
 #include "state/jt65_mod2.h"
 
-namespace zv {
+namespace zv::jt65 {
 namespace {
 
 hints::list_view<std::int8_t> cq_table(int count) {
@@ -70,4 +70,4 @@ void hintwidecq(const int* mrsym, const int* mr2sym, fstr<22>& decoded, bool& lh
                      decoded, lhinted, jt65_mod2.correct_hint.data());
 }
 
-}  // namespace zv
+}  // namespace zv::jt65

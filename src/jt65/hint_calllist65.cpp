@@ -5,7 +5,7 @@
 #include "jt65/jt65_hint_decoders.h"
 #include "state/jt65_mod2.h"
 
-namespace zv {
+namespace zv::jt65 {
 namespace {
 
 // Reads CALL3.TXT and encodes one message per entry, joined from the
@@ -65,4 +65,4 @@ void hintwidedx(const int* mrsym, const int* mr2sym, fstr<22>& decoded, bool& lh
   hintwidedx(saved, mrsym, mr2sym, decoded, lhinted, npass1);
 }
 
-}  // namespace zv
+}  // namespace zv::jt65

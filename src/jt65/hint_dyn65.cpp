@@ -7,7 +7,7 @@
 #include "jt65/short_hint_list.h"
 #include "state/jt65_mod2.h"
 
-namespace zv {
+namespace zv::jt65 {
 namespace {
 
 std::string report_text(std::string_view head, int k) {
@@ -95,4 +95,4 @@ void hintdyn(const int* mrsym, const int* mr2sym, const fstr<6>& call1, const fs
   hints::hint_verdict(r, accepted, list.view(), 63, decoded, lhinted, jt65_mod2.correct_hint.data());
 }
 
-}  // namespace zv
+}  // namespace zv::jt65

@@ -5,7 +5,7 @@
 #include "codec/packjt.h"
 #include "fec/fec.h"
 
-namespace zv {
+namespace zv::jt65 {
 
 fstr<22> join_hint_text(std::initializer_list<std::string_view> parts) { return fstr<22>(cat(parts)); }
 
@@ -27,4 +27,4 @@ bool encode_hint65(fstr<22>& text, Sym* tones) {
 template bool encode_hint65<int>(fstr<22>&, int*);
 template bool encode_hint65<std::int8_t>(fstr<22>&, std::int8_t*);
 
-}  // namespace zv
+}  // namespace zv::jt65

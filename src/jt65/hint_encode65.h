@@ -9,7 +9,7 @@
 
 #include "support/fstr.h"
 
-namespace zv {
+namespace zv::jt65 {
 
 // Joins parts without trimming (a short call brings its trailing blanks
 // along) and pads or cuts the result to 22 characters.
@@ -24,4 +24,4 @@ fstr<22> join_hint_text(std::initializer_list<std::string_view> parts);
 template <class Sym>
 bool encode_hint65(fstr<22>& text, Sym* tones);
 
-}  // namespace zv
+}  // namespace zv::jt65

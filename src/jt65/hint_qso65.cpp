@@ -9,7 +9,7 @@
 #include "jt65/short_hint_list.h"
 #include "state/jt65_mod2.h"
 
-namespace zv {
+namespace zv::jt65 {
 namespace {
 
 // The partner messages can only be built from a plain call.
@@ -103,4 +103,4 @@ void hintdxrr(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const 
   score_reports(saved, mrsym, mr2sym, mycall, hiscall, "R-", decoded, lhinted);
 }
 
-}  // namespace zv
+}  // namespace zv::jt65

@@ -4,7 +4,7 @@
 #include "jt65/jt65_hint_decoders.h"
 #include "state/jt65_mod2.h"
 
-namespace zv {
+namespace zv::jt65 {
 
 bool accept_hint_qso(float q, float best) { return q >= 8.0f || best >= 1.33f; }
 
@@ -37,4 +37,4 @@ hints::candidate_view jt65_hint_candidate(const int* mrsym, const int* mr2sym) {
   return {jt65_mod2.s3.data(), 64, 63, mrsym, mr2sym};
 }
 
-}  // namespace zv
+}  // namespace zv::jt65

@@ -26,7 +26,7 @@
 #include "jt65/hint_scheme.h"
 #include "support/fstr.h"
 
-namespace zv {
+namespace zv::jt65 {
 
 // ---- Acceptance rules (q the hint margin, best the best ratio) ----------
 
@@ -111,4 +111,4 @@ void hintdyn(const int* mrsym, const int* mr2sym, const fstr<6>& call1, const fs
 // The candidate as the hint decoders see it: jt65_mod2.s3 and the tones.
 hints::candidate_view jt65_hint_candidate(const int* mrsym, const int* mr2sym);
 
-}  // namespace zv
+}  // namespace zv::jt65

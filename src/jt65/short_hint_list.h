@@ -8,7 +8,7 @@
 #include "jt65/hint_scheme.h"
 #include "support/fstr.h"
 
-namespace zv {
+namespace zv::jt65 {
 
 struct short_hint_list {
   explicit short_hint_list(int size) : list(63, size) {}
@@ -38,4 +38,4 @@ struct short_hint_list {
   }
 };
 
-}  // namespace zv
+}  // namespace zv::jt65

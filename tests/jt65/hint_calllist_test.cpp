@@ -9,7 +9,7 @@
 #include "jt65/jt65_hint_decoders.h"
 #include "state/jt65_mod10.h"
 
-namespace zv {
+namespace zv::jt65 {
 namespace {
 
 using test::make_candidate;
@@ -173,4 +173,4 @@ TEST(CallListHints, MissingListNoticeOnceThenBlankAnswers) {
 }
 
 }  // namespace
-}  // namespace zv
+}  // namespace zv::jt65

@@ -5,7 +5,7 @@
 #include "hint_spectra.h"
 #include "jt65/jt65_hint_decoders.h"
 
-namespace zv {
+namespace zv::jt65 {
 namespace {
 
 using test::make_candidate;
@@ -86,4 +86,4 @@ TEST(DynamicHints, RefusedRecordsLeaveTheText) {
 }
 
 }  // namespace
-}  // namespace zv
+}  // namespace zv::jt65

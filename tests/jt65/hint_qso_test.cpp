@@ -8,7 +8,7 @@
 #include "hint_spectra.h"
 #include "jt65/jt65_hint_decoders.h"
 
-namespace zv {
+namespace zv::jt65 {
 namespace {
 
 using test::make_candidate;
@@ -143,4 +143,4 @@ TEST(QsoHints, ListsFollowThePartnerCallOnly) {
 }
 
 }  // namespace
-}  // namespace zv
+}  // namespace zv::jt65

@@ -8,7 +8,7 @@
 #include "jt65/hint_scheme.h"
 #include "jt65/jt65_hint_decoders.h"
 
-namespace zv {
+namespace zv::jt65 {
 namespace {
 
 using hints::reference_form;
@@ -153,4 +153,4 @@ TEST(HintRules, WorkedExamples) {
 }
 
 }  // namespace
-}  // namespace zv
+}  // namespace zv::jt65
