@@ -118,7 +118,8 @@ TEST(Call3File, OddContentIsReadSafely) {
   test::call3_dir dir;
   std::string content = "W9XYZ,EN37,\r\n";
   content += std::string(3'000'000, 'x') + ",EN37,\n";  // an overlong line: its first 80 columns
-  content += std::string("K1\0AB,FN42,\x01\x02\x1b", 17) + "\n";
+  static const char with_nul[] = "K1\0AB,FN42,\x01\x02\x1b";
+  content += std::string(with_nul, sizeof with_nul - 1) + "\n";
   content += std::string(100, ',') + "\n";
   content += "G4XRT,IO91,no final newline";
   dir.write(content);
