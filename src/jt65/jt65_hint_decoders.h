@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "jt65/hint_scheme.h"
+#include "jt65/jt65_hints.h"
 #include "support/fstr.h"
 
 namespace zv::jt65 {
@@ -90,10 +91,7 @@ void hintwidedx(call3_hint_list& saved, const int* mrsym, const int* mr2sym, fst
 // Loads the CQ table of jt65_mod10 from CALL3.TXT (sets nused, msg0,
 // sym2); callers call it only while jt65_mod10.first is set.
 void cqcall3();
-// Sets lbestfit when `decoded` (a soft-decision decode) fits the spectra
-// strictly better than every message of a CQ table of at least 5,000
-// entries; otherwise leaves it as it was.
-void chkftrsd(const int* mrsym, const int* mr2sym, const fstr<22>& decoded, bool& lbestfit);
+// chkftrsd, the check of a soft decode against the CQ table: jt65_hints.h.
 
 // ---- Messages of the last intervals (frame-wide reference) -------------
 
