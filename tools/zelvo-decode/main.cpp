@@ -2,7 +2,7 @@
 // end's part of the hand-over: it creates the shared-memory block and the
 // lock files, starts zelvodec, and hands it one receive period per file.
 //
-//   zelvo-decode [--mode ft8|ft4|jt65|jt9|jt10|jt65+jt9] [--mycall C]
+//   zelvo-decode [--mode ft8|ft4|jt65|jt9|jt10|jt65+jt9|superfox] [--mycall C]
 //                [--hiscall C] [--hisgrid G] [--freq HZ] [--low HZ]
 //                [--high HZ] [--depth N] [--threads N] [--utc HHMMSS]
 //                [--set FIELD=VALUE]... [--engine PATH] [--data DIR]
@@ -36,9 +36,9 @@ constexpr int kQuitTimeoutS = 30;
 
 void usage(std::FILE* to) {
   std::fputs(
-      "usage: zelvo-decode [--mode ft8|ft4|jt65|jt9|jt10|jt65+jt9] [--mycall C] [--hiscall C]\n"
-      "                    [--hisgrid G] [--freq HZ] [--low HZ] [--high HZ] [--depth N]\n"
-      "                    [--threads N] [--utc HHMMSS] [--set FIELD=VALUE]...\n"
+      "usage: zelvo-decode [--mode ft8|ft4|jt65|jt9|jt10|jt65+jt9|superfox] [--mycall C]\n"
+      "                    [--hiscall C] [--hisgrid G] [--freq HZ] [--low HZ] [--high HZ]\n"
+      "                    [--depth N] [--threads N] [--utc HHMMSS] [--set FIELD=VALUE]...\n"
       "                    [--engine PATH] [--data DIR] [--share DIR] FILE.wav...\n"
       "Each file (12000 Hz mono) is one receive period; files follow one another.\n",
       to);
@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
     };
     if (a == "--mode") {
       rs.nmode = mode_of(v);
-      if (rs.nmode == 0) return fail("unknown mode \"" + v + "\" (ft8, ft4, jt65, jt9, jt10, jt65+jt9)");
+      rs.superfox = is_superfox_mode(v);
+      if (rs.nmode == 0)
+        return fail("unknown mode \"" + v + "\" (ft8, ft4, jt65, jt9, jt10, jt65+jt9, superfox)");
     } else if (a == "--mycall") {
       rs.mycall = v;
     } else if (a == "--hiscall") {

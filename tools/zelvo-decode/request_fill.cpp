@@ -46,7 +46,7 @@ bool parse_int(const std::string& v, int& out) {
 }  // namespace
 
 int mode_of(const std::string& word) {
-  if (word == "ft8") return 8;
+  if (word == "ft8" || is_superfox_mode(word)) return 8;
   if (word == "ft4") return 4;
   if (word == "jt65") return 65;
   if (word == "jt9") return 9;
@@ -54,6 +54,8 @@ int mode_of(const std::string& word) {
   if (word == "jt65+jt9") return 74;
   return 0;
 }
+
+bool is_superfox_mode(const std::string& word) { return word == "superfox"; }
 
 int period_tenths(int nmode) {
   switch (nmode) {
@@ -130,8 +132,10 @@ bool fill_request(params_t& p, const request_settings& s, int index, int nsample
 
   p.nmode = nmode;
   p.ntxmode = nmode == 9 ? 9 : 65;
-  p.nfqso = s.freq;
-  p.nftx = s.freq;
+  const int freq = s.freq >= 0 ? s.freq : s.superfox ? kDefaultSuperfoxFreq : kDefaultFreq;
+  p.nfqso = freq;
+  p.nftx = freq;
+  p.lsuperfox = s.superfox ? 1 : 0;
   p.nfa = s.low;
   p.nfb = s.high;
   p.nfqsojt9 = s.low;

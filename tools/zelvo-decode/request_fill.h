@@ -11,8 +11,9 @@ namespace zv::fe {
 
 struct request_settings {
   int nmode = 8;             // 4, 8, 9, 10, 65 or 74
+  bool superfox = false;     // FT8 period with SuperFox reception
   std::string mycall, hiscall, hisgrid;
-  int freq = 1500;           // QSO frequency [Hz]
+  int freq = -1;             // QSO frequency [Hz]; -1 the mode's default
   int low = 200, high = 4000;  // decode band [Hz]
   int depth = 3;
   int threads = 0;           // FT8 sections, 0 automatic
@@ -21,7 +22,13 @@ struct request_settings {
 };
 
 // Mode number of a --mode word ("ft8", "jt65+jt9", ...); 0 when unknown.
+// "superfox" is mode 8 with the SuperFox flag (see is_superfox_mode).
 int mode_of(const std::string& word);
+bool is_superfox_mode(const std::string& word);
+// QSO frequency when none is given: the usual SuperFox sync tone, or the
+// middle of the FT8 band.
+constexpr int kDefaultFreq = 1500;
+constexpr int kDefaultSuperfoxFreq = 750;
 
 // Period length in tenths of a second.
 int period_tenths(int nmode);

@@ -1,0 +1,72 @@
+// Walsh-Hadamard transforms of pdfs for the XOR convolution of the polar
+// decoder: natural (Sylvester) order, unnormalised, out of place.
+#include "superfox/superfox.h"
+
+namespace zv {
+
+namespace {
+
+// dst[i] = A[i] + B[i], dst[h + i] = A[i] - B[i] from the half transforms.
+inline void combine(float* dst, const float* A, const float* B, int h) {
+  for (int i = 0; i < h; ++i) {
+    const float a = A[i], b = B[i];
+    dst[i] = a + b;
+    dst[h + i] = a - b;
+  }
+}
+
+}  // namespace
+
+void qpc_fwht8(float* dst, const float* s) {
+  const float a0 = s[0] + s[1], a1 = s[0] - s[1], a2 = s[2] + s[3], a3 = s[2] - s[3];
+  const float a4 = s[4] + s[5], a5 = s[4] - s[5], a6 = s[6] + s[7], a7 = s[6] - s[7];
+  const float b0 = a0 + a2, b1 = a1 + a3, b2 = a0 - a2, b3 = a1 - a3;
+  const float b4 = a4 + a6, b5 = a5 + a7, b6 = a4 - a6, b7 = a5 - a7;
+  dst[0] = b0 + b4;
+  dst[1] = b1 + b5;
+  dst[2] = b2 + b6;
+  dst[3] = b3 + b7;
+  dst[4] = b0 - b4;
+  dst[5] = b1 - b5;
+  dst[6] = b2 - b6;
+  dst[7] = b3 - b7;
+}
+
+void qpc_fwht16(float* dst, const float* src) {
+  float A[8], B[8];
+  qpc_fwht8(A, src);
+  qpc_fwht8(B, src + 8);
+  combine(dst, A, B, 8);
+}
+
+void qpc_fwht32(float* dst, const float* src) {
+  float A[16], B[16];
+  qpc_fwht16(A, src);
+  qpc_fwht16(B, src + 16);
+  combine(dst, A, B, 16);
+}
+
+void qpc_fwht64(float* dst, const float* src) {
+  float A[32], B[32];
+  qpc_fwht32(A, src);
+  qpc_fwht32(B, src + 32);
+  combine(dst, A, B, 32);
+}
+
+void qpc_fwht128(float* dst, const float* src) {
+  float A[64], B[64];
+  qpc_fwht64(A, src);
+  qpc_fwht64(B, src + 64);
+  combine(dst, A, B, 64);
+}
+
+void pdf_conv(float* out, const float* a, const float* b) {
+  float ha[128], hb[128], prod[128];
+  qpc_fwht128(ha, a);
+  qpc_fwht128(hb, b);
+  for (int i = 0; i < 128; ++i) prod[i] = ha[i] * hb[i];
+  qpc_fwht128(out, prod);
+  for (int i = 0; i < 128; ++i) out[i] *= 1.0f / 128.0f;
+}
+
+}  // namespace zv

@@ -1,0 +1,4 @@
+#include "superfox/superfox.h"
+namespace zv {
+void sfox_remove_ft8() {}
+}
