@@ -7,6 +7,7 @@ extern const mode mode_ft8;
 extern const mode mode_jt65;
 extern const mode mode_jt9;
 extern const mode mode_jt10;
+extern const mode mode_superfox;
 
 const std::vector<mode>& synth_modes() {
   static const std::vector<mode> modes = {
@@ -14,6 +15,7 @@ const std::vector<mode>& synth_modes() {
       mode_jt65,
       mode_jt9,
       mode_jt10,
+      mode_superfox,
   };
   return modes;
 }
