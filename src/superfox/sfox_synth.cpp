@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "codec/packjt77.h"
+#include "dsp/synth_signal.h"
 #include "superfox/superfox.h"
 #include "support/fstr.h"
 
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int kNsps = 1024;
 constexpr double kBaud = 12000.0 / kNsps;  // 11.71875 Hz
-constexpr double kNoiseRms = 100.0;
-constexpr double kNoiseBandwidthHz = 2500.0;
 
 void put_bits(std::string& bits, int first, int width, unsigned long long v) {
   for (int i = width - 1; i >= 0; --i) bits[static_cast<std::size_t>(first - 1 + (width - 1 - i))] = static_cast<char>('0' + ((v >> i) & 1));
@@ -141,8 +140,7 @@ bool make_frame(const message& m, frame& f, std::string& error) {
 
 void add_frame(const frame& f, float fsync, float dt, float snr_db, float phase,
                std::vector<float>& audio) {
-  const double pnoise = kNoiseRms * kNoiseRms * kNoiseBandwidthHz / 6000.0;
-  const double amp = std::sqrt(2.0 * pnoise * std::pow(10.0, snr_db / 10.0));
+  const double amp = synth_amplitude(snr_db);
   const long start = std::lround((0.5 + static_cast<double>(dt)) * 12000.0);
   // Continuous phase across symbol boundaries keeps the spectrum compact.
   double ph = phase;
