@@ -6,6 +6,8 @@
 
 #include "codec/packjt77.h"
 #include "dsp/dsp.h"
+#include "dsp/ft8_tones.h"
+#include "dsp/gfsk_wave.h"
 #include "fec/fec.h"
 #include "support/fmath.h"
 
@@ -61,17 +63,7 @@ void genft8_dec(const fstr<37>& msg, int& i3, int& n3, int ntx, fstr<37>& msgsen
 void get_tones_from_77bits(const farray<std::int8_t, 1, 77>& msgbits, farray<int, 1, 79>& itone) {
   farray<std::int8_t, 1, 174> codeword;
   encode174_91_dec(msgbits.data(), codeword.data());
-  for (int i = 0; i <= 6; ++i) {
-    itone(1 + i) = ft8::icos7[i];
-    itone(37 + i) = ft8::icos7[i];
-    itone(73 + i) = ft8::icos7[i];
-  }
-  int k = 7;
-  for (int j = 1; j <= 58; ++j) {
-    k += (j == 30) ? 8 : 1;  // data symbol 30 follows the middle Costas array
-    const int v = 4 * codeword(3 * j - 2) + 2 * codeword(3 * j - 1) + codeword(3 * j);
-    itone(k) = ft8::graymap[v];
-  }
+  ft8_tones_from_codeword(codeword.data(), itone.data());
 }
 
 void gen_ft8cwave(fspan<const int> itone, int nsym, int nsps, float f0, fspan<cfloat> cwave,
@@ -95,23 +87,7 @@ void gen_ft8cwave(fspan<const int> itone, int nsym, int nsps, float f0, fspan<cf
   const std::size_t ndphi = static_cast<std::size_t>(nsym + 2) * kPulseSps;
   if (w.dphi.size() < ndphi) w.dphi.resize(ndphi);
   float* dphi = w.dphi.data();  // index 0..(nsym+2)*1920-1
-  std::fill(dphi, dphi + ndphi, 0.0f);
-
-  for (int j = 1; j <= nsym; ++j) {
-    const int s = (j - 1) * N;
-    const float tone = static_cast<float>(itone(j));
-    for (int mm = 1; mm <= 3 * N; ++mm) dphi[s + mm - 1] += m.pulse(mm) * hmod * tone;
-  }
-  // Steady start and end: the pulse tails of the first and last tone held
-  // one symbol longer.
-  const float first = static_cast<float>(itone(1));
-  const float last = static_cast<float>(itone(nsym));
-  // (Two sweeps: with a single symbol the two tails overlap, and the
-  // start tail is added first.)
-  for (int mm = 0; mm <= 2 * N - 1; ++mm) dphi[mm] += hmod * first * m.pulse(N + 1 + mm);
-  for (int mm = 0; mm <= 2 * N - 1; ++mm) dphi[nsym * N + mm] += hmod * last * m.pulse(1 + mm);
-  const float carrier = m.twopi * f0 * m.dt;
-  for (std::size_t i = 0; i < ndphi; ++i) dphi[i] += carrier;
+  gfsk_dphi(m.pulse.data(), itone.ptr(1), nsym, N, hmod, m.twopi * f0 * m.dt, dphi);
 
   const float* dd = dphi;
   int P = nsps;
@@ -127,23 +103,9 @@ void gen_ft8cwave(fspan<const int> itone, int nsym, int nsps, float f0, fspan<cf
     P = 32;
   }
 
-  const float scale = 65536.0f / m.twopi;
-  float phi = 0.0f;
-  for (int n = 1; n <= nphase; ++n) {
-    const int j = P + n - 1;
-    int k = static_cast<int>(phi * scale);
-    if (k < 0) k += 65536;  // only with tones or f0 below 0, which no caller sends
-    cwave(n) = m.ctab(k);
-    phi = std::fmod(phi + dd[j], m.twopi);
-  }
-
-  const int nramp = nint(static_cast<float>(nsps) / 8.0f);
-  const int k1 = nsym * nsps - nramp + 1;
-  for (int i = 0; i <= nramp - 1; ++i) {
-    const float c = std::cos(m.twopi * static_cast<float>(i) / static_cast<float>(2 * nramp));
-    if (1 + i <= nphase) cwave(1 + i) *= (1.0f - c) / 2.0f;
-    if (k1 + i >= 1 && k1 + i <= nphase) cwave(k1 + i) *= (1.0f + c) / 2.0f;
-  }
+  // The leading dummy symbol is not sent.
+  gfsk_phase_to_cwave(dd + P, nphase, m.ctab.data(), m.twopi, cwave.ptr(1));
+  gfsk_ramps(cwave.ptr(1), nullptr, nsym, nsps, m.twopi, nphase);
 }
 
 void make_ft8_pulse() {
