@@ -8,6 +8,7 @@ extern const mode mode_jt65;
 extern const mode mode_jt9;
 extern const mode mode_jt10;
 extern const mode mode_superfox;
+extern const mode mode_ft4;
 
 const std::vector<mode>& synth_modes() {
   static const std::vector<mode> modes = {
@@ -16,6 +17,7 @@ const std::vector<mode>& synth_modes() {
       mode_jt9,
       mode_jt10,
       mode_superfox,
+      mode_ft4,
   };
   return modes;
 }
