@@ -1,0 +1,147 @@
+// FT4 decoder round trips: messages packed, encoded and synthesised at a
+// known SNR, frequency and time offset in white noise, decoded from dd4.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ft4_test_util.h"
+#include "support/fmath.h"
+
+namespace zv {
+namespace {
+
+using namespace ft4;
+using namespace ft4test;
+
+void expect_decoded(const std::vector<line>& lines, const synth_signal& s) {
+  const line* l = find_line(lines, s.message);
+  ASSERT_NE(l, nullptr) << s.message << " at " << s.freq_hz << " Hz not decoded";
+  EXPECT_NEAR(l->freq, s.freq_hz, 1.5f) << s.message;
+  EXPECT_NEAR(l->dt, s.dt_s, 0.03f) << s.message;
+  EXPECT_NEAR(l->snr, s.snr_db, 4.0f) << s.message;
+}
+
+TEST(Ft4Decode, SingleSignalsInEveryTimeSegment) {
+  const synth_signal cases[] = {
+      sig(800.0f, 0.0f, -10, "CQ K1ABC FN42"),
+      sig(1500.4f, 0.35f, -12, "K1ABC W9XYZ -15"),
+      sig(2400.7f, -0.3f, -8, "W9XYZ K1ABC RR73"),
+      sig(350.0f, 0.8f, -6, "TNX BOB 73 GL"),      // late: second segment
+      sig(1200.0f, -0.6f, -6, "VK3ABC G4XYZ R+02"),  // early: third segment
+  };
+  std::uint64_t seed = 100;
+  for (const synth_signal& s : cases) {
+    ++seed;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    load_period({s}, seed);
+    const std::vector<line> lines = decode_dd4();
+    ASSERT_EQ(lines.size(), 1u) << s.message;
+    expect_decoded(lines, s);
+    EXPECT_EQ(ft4_mod1.nft4decd, 1);
+    EXPECT_NEAR(ft8_mod1.sumxdtt(1), lines[0].dt, 1e-6f);
+  }
+}
+
+TEST(Ft4Decode, BusyPeriodDecodesEverySignalAndNothingElse) {
+  const std::uint64_t seed = 7;
+  std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+  std::vector<synth_signal> sigs;
+  const char* calls[] = {"K1ABC", "W9XYZ", "DL2ABC", "JA1XYZ", "VK3ABC", "G4ABC",
+                         "F5XYZ", "PY2ABC", "OH1AB",  "SM5XY",  "EA3ABC", "ON4AB"};
+  for (int k = 0; k < 12; ++k) {
+    const std::string m = k % 3 == 0 ? std::string("CQ ") + calls[k] + " FN42"
+                                     : std::string(calls[k]) + " " + calls[(k + 1) % 12] + " -1" + std::to_string(k % 10);
+    sigs.push_back(sig(300.0f + 210.0f * k + 3.3f * k, -0.2f + 0.05f * k, -14.0f + k, m));
+  }
+  load_period(sigs, seed);
+  const std::vector<line> lines = decode_dd4();
+  for (const synth_signal& s : sigs) expect_decoded(lines, s);
+  EXPECT_EQ(lines.size(), sigs.size());
+  EXPECT_EQ(ft4_mod1.nft4decd, static_cast<int>(lines.size()));
+}
+
+TEST(Ft4Decode, WeakSignalUnderAStrongOneNeedsTheSecondRound) {
+  const std::uint64_t seed = 21;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  const synth_signal strong = sig(1000.0f, 0.0f, 5, "CQ K1ABC FN42");
+  const synth_signal weak = sig(1040.0f, 0.25f, -8, "W9XYZ K1ABC -11");
+  request r;
+  r.depth = 1;  // one round, no subtraction
+  load_period({strong, weak}, seed);
+  std::vector<line> lines = decode_dd4(r);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text, strong.message);
+
+  r.depth = 3;
+  load_period({strong, weak}, seed);
+  lines = decode_dd4(r);
+  ASSERT_EQ(lines.size(), 2u);
+  expect_decoded(lines, strong);
+  expect_decoded(lines, weak);
+}
+
+TEST(Ft4Decode, NoiseAloneGivesNothing) {
+  for (std::uint64_t seed = 300; seed < 305; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    load_period({}, seed);
+    EXPECT_TRUE(decode_dd4().empty());
+    EXPECT_EQ(ft4_mod1.nft4decd, 0);
+  }
+}
+
+TEST(Ft4Decode, OnlyTheDeeperSettingsSubtract) {
+  const std::uint64_t seed = 31;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  const struct {
+    int depth;
+    bool changed;
+  } cases[] = {{1, false}, {2, true}, {0, true}};
+  for (const auto& k : cases) {
+    load_period({sig(1500.0f, 0.1f, -5, "CQ K1ABC FN42")}, seed);
+    const auto before = ft4_mod1.dd4;
+    request r;
+    r.depth = k.depth;
+    ASSERT_EQ(decode_dd4(r).size(), 1u) << "depth " << k.depth;
+    bool changed = false;
+    for (int i = 1; i <= kNmax; ++i) changed = changed || ft4_mod1.dd4(i) != before(i);
+    EXPECT_EQ(changed, k.changed) << "depth " << k.depth;
+  }
+}
+
+TEST(Ft4Decode, FilterWindowEdgesAreInclusive) {
+  const std::uint64_t seed = 41;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  const synth_signal s = sig(1500.0f, 0.1f, -5, "CQ K1ABC FN42");
+  load_period({s}, seed);
+  candidates c;
+  c.fill(0.0f);
+  int ncand = 0;
+  getcandidates4(200.0f, 3000.0f, 1.2f, 1500, 100, c, ncand);
+  ASSERT_GE(ncand, 1);
+  const int f0 = nint(c(1, 1));
+  const struct {
+    int lo, hi;
+    std::size_t nlines;
+  } cases[] = {{f0, f0 + 50, 1}, {f0 - 50, f0, 1}, {f0 + 1, f0 + 50, 0}, {f0 - 50, f0 - 1, 0}};
+  for (const auto& k : cases) {
+    load_period({s}, seed);
+    request r;
+    r.lfilter = true;
+    r.nfafilt = k.lo;
+    r.nfbfilt = k.hi;
+    EXPECT_EQ(decode_dd4(r).size(), k.nlines) << k.lo << ".." << k.hi;
+  }
+}
+
+TEST(Ft4Decode, OwnCallIsCutAtANul) {
+  ft8_mod1.mycall = std::string_view("K1ABC\0XYZ", 9);
+  ft8_mod1.hiscall = "W9XYZ";
+  load_period({}, 1, false);
+  decode_dd4();
+  EXPECT_EQ(ft8_mod1.mycall, fstr<12>("K1ABC"));
+}
+
+}  // namespace
+}  // namespace zv
