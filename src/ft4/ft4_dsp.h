@@ -57,6 +57,13 @@ void ft4_downsample(int newdata, float f0, baseband& cds);
 // sample (every second baseband sample).
 void sync4d(const baseband& cd0, int i0, const tweak& ctwk, int itwk, float& sync);
 
+// The same metric with the four references already tweaked (column g:
+// group g), as sync4d_refs makes them: for searches that try many starts
+// at one frequency offset.
+using sync_references = farray2<cfloat, 1, 64, 1, 4>;
+void sync4d_refs(const tweak& ctwk, int itwk, sync_references& csync2);
+void sync4d(const baseband& cd0, int i0, const sync_references& csync2, float& sync);
+
 // Soft metrics of the 206 bits of the frame cd (103 symbols of 32
 // samples).  badsync = 1 (metrics untouched) when 7 or fewer of the 16
 // sync symbols show their tone; otherwise 0 and each column scaled to unit

@@ -19,16 +19,25 @@ constexpr int kSyncBits[4][8] = {{0, 0, 0, 1, 1, 0, 1, 1},
                                  {1, 0, 1, 1, 0, 0, 0, 1}};
 constexpr int kSyncBitStart[4] = {1, 67, 133, 199};
 
-// Column idf: a phasor of idf Hz at every second baseband sample.
+// Column idf: a phasor of idf Hz at every second baseband sample, and
+// the sync references tweaked by it.
 struct tweak_table {
   farray<tweak, -16, 16> ctwk2;
+  farray<sync_references, -16, 16> refs;
   tweak_table() {
     tweak ones;
     ones.fill(cfloat(1.0f, 0.0f));
-    for (int idf = -16; idf <= 16; ++idf)
+    for (int idf = -16; idf <= 16; ++idf) {
       twkfreq1(ones.data(), 0, 63, 63, kFs / 2.0f, static_cast<float>(idf), ctwk2(idf).data());
+      sync4d_refs(ctwk2(idf), 1, refs(idf));
+    }
   }
 };
+
+const tweak_table& tweaks() {
+  static const tweak_table t;
+  return t;
+}
 
 struct best_point {
   float sync = -99.0f;
@@ -40,10 +49,10 @@ best_point scan(const baseband& cdown, int idf_lo, int idf_hi, int idf_step, int
                 int it_step) {
   best_point b;
   for (int idf = idf_lo; idf <= idf_hi; idf += idf_step) {
-    const tweak& tw = ft4_tweak(idf);
+    const sync_references& refs = tweaks().refs(idf);
     for (int it = it_lo; it <= it_hi; it += it_step) {
       float sync = 0.0f;
-      sync4d(cdown, it, tw, 1, sync);
+      sync4d(cdown, it, refs, sync);
       if (sync > b.sync) b = {sync, it, idf};
     }
   }
@@ -72,10 +81,7 @@ int matching_sync_bits(const bit_metrics& bm) {
 
 }  // namespace
 
-const tweak& ft4_tweak(int idf) {
-  static const tweak_table t;
-  return t.ctwk2(idf);
-}
+const tweak& ft4_tweak(int idf) { return tweaks().ctwk2(idf); }
 
 void ft4_segment_windows(float avexdt, bool lswl, segment_window (&w)[3]) {
   const int c = lswl ? 623 : 490;

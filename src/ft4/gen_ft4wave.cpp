@@ -50,7 +50,8 @@ void gen_ft4wave(const int* itone_, int nsym, int nsps, float fsample, float f0,
   fspan<float> wave(wave_, 1, nwave);
   std::vector<float>& dphi = st.dphi;
 
-  std::fill(dphi.begin(), dphi.end(), 0.0f);
+  // Only the first nwave increments are ever read.
+  std::fill(dphi.begin(), dphi.begin() + nwave, 0.0f);
   const float dphi_peak = kTwopi * st.hmod / static_cast<float>(nsps);
   for (int j = 1; j <= nsym; ++j) {
     const int ib = (j - 1) * nsps;
@@ -58,7 +59,7 @@ void gen_ft4wave(const int* itone_, int nsym, int nsps, float fsample, float f0,
       dphi[static_cast<std::size_t>(ib + i - 1)] += dphi_peak * st.pulse(i) * static_cast<float>(itone(j));
   }
   const float dcarrier = kTwopi * f0 * st.dt;
-  for (float& d : dphi) d += dcarrier;
+  for (int k = 0; k < nwave; ++k) dphi[static_cast<std::size_t>(k)] += dcarrier;
 
   float phi = 0.0f;
   for (int k = 1; k <= nwave; ++k) {
