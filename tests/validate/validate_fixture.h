@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -44,7 +45,8 @@ class log_fixture : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           (std::string("zv_validate_") + info->test_suite_name() + "_" + info->name());
+           (std::string("zv_validate_") + info->test_suite_name() + "_" + info->name() + "_" +
+            std::to_string(::getpid()));  // other checkouts run the same tests at once
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     prog_args.data_dir = dir_.string() + "   ";  // trailing blanks are not part of the path
