@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,8 @@ class call3_dir {
   call3_dir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     path_ = std::filesystem::temp_directory_path() /
-            ("zv_call3_" + std::string(info->test_suite_name()) + "_" + info->name());
+            ("zv_call3_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
+             std::to_string(::getpid()));  // other checkouts run the same tests at once
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
     saved_ = prog_args.data_dir;
