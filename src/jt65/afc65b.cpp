@@ -29,8 +29,8 @@ fchisq65_state_t fchisq65_state;
 constexpr float kSyncScale = 1.44e6f;
 
 // A coordinate step keeps going while the figure improves or stays level;
-// this many steps (tens of Hz) is far beyond any real offset or drift.
-constexpr int kMaxSteps = 25;
+// ten steps (20 Hz at first) go far beyond any real offset or drift.
+constexpr int kMaxSteps = 10;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "jt65/candidate_chain.h"
 #include "jt65/history.h"
+#include "jt65/report_snr.h"
 #include "jt65/spectra.h"
 #include "jt65/subtract65.h"
 #include "state/jt65_mod11.h"
@@ -21,12 +22,6 @@ namespace zv {
 namespace {
 
 using namespace zv::jt65;
-
-// SNR correction [dB] for |s| = 1..31 dB.
-constexpr float kSnrd[31] = {-1.0f,  -1.2f,  -1.5f, -1.5f, -1.5f, -1.6f, -1.7f, -1.75f,
-                             -1.8f,  -1.85f, -1.95f, -2.15f, -2.2f, -2.3f, -2.3f, -2.3f,
-                             -2.35f, -2.35f, -2.35f, -2.4f, -2.4f, -2.4f, -2.4f, -2.5f,
-                             -2.5f,  -2.5f,  -2.6f, -2.6f, -2.7f, -2.7f, -2.7f};
 
 // Trial budgets by ntrials 1..8: the pass-1 total, and per candidate in
 // passes 4 to 6; the listening-mode rows are larger.
@@ -68,14 +63,6 @@ struct driver_state_t {
   farray<float, 1, 15> fmask;
 };
 driver_state_t driver_state;
-
-// Reported SNR [dB] from the sync strength.  A sync at or below zero (or
-// not a number) reports the floor rather than an undefined value.
-int snr_of(float sync2) {
-  float s = (sync2 > 0.0f && std::isfinite(sync2)) ? 10.0f * std::log10(sync2) : -99.0f;
-  if (s > -31.49f && s < -0.51f) s += kSnrd[nint(std::abs(s)) - 1];
-  return std::clamp(nint(s), -30, -1);
-}
 
 // The arguments of one call.
 struct request {
@@ -163,7 +150,7 @@ struct run : request {
     const float a2 = r.a[1];
     const int nfreq = nint(freqa1);
     newfft = true;
-    const int nsnr = snr_of(r.sync2);
+    const int nsnr = report_snr(r.sync2);
     on_snr();
 
     const bool hinted = x.hint == '*';

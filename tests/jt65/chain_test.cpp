@@ -1,0 +1,90 @@
+// Pieces of the candidate chain and of the driver's reporting that the
+// round trips cannot pin down: the search on flat input, subtraction at
+// the edges of the audio, and the reported SNR at its limits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "jt65/candidate_chain.h"
+#include "jt65/report_snr.h"
+#include "jt65/subtract65.h"
+#include "jt65_test_util.h"
+#include "state/jt65_mod2.h"
+#include "state/jt65_mod4.h"
+
+namespace zv::jt65test {
+namespace {
+
+double energy(int from, int to) {
+  double e = 0.0;
+  for (int i = from; i <= to; ++i) e += static_cast<double>(jt65_mod6.dd(i)) * jt65_mod6.dd(i);
+  return e;
+}
+
+TEST(Jt65Chain, FrequencySearchEndsOnFlatAndConstantInput) {
+  for (float level : {0.0f, 1.0f}) {
+    std::vector<cfloat> c(9646, cfloat(level, 0.0f));
+    float a[2] = {9.0f, 9.0f};
+    float syncpk = -1.0f, dtpk = -1.0f;
+    jt65::afc65b(c.data(), 9646, 172.265625f, a, syncpk, dtpk);
+    EXPECT_TRUE(std::isfinite(a[0]) && std::isfinite(a[1])) << level;
+    EXPECT_LE(std::abs(a[0]) + std::abs(a[1]), 200.0f) << level;
+    EXPECT_TRUE(std::isfinite(syncpk) && std::isfinite(dtpk)) << level;
+  }
+}
+
+// Sets the decoded channel tones of a message as the extraction would.
+void set_correct(const char* msg) {
+  farray<int, 1, 12> dat;
+  fstr<22> sent;
+  farray<int, 1, 126> tones;
+  std::string error;
+  ASSERT_TRUE(jt65::synth_message(msg, dat, sent, tones, error));
+  int j = 0;
+  for (int k = 1; k <= 126; ++k)
+    if (!jt65_mod4.prc(k)) jt65_mod2.correct(++j) = tones(k) - 2;
+  ASSERT_EQ(j, 63);
+}
+
+TEST(Jt65Chain, SubtractionRemovesACleanSignal) {
+  const float dt = 0.4f;
+  load_period({{1300.0f, dt, 0.0f, "CQ K1JRW FN42"}}, 31, false);
+  set_correct("CQ K1JRW FN42");
+  const double before = energy(1, 624000);
+  const bool bc[2] = {false, false};
+  jt65::subtract65(1300.0f, 1.0f + dt + kShiftS, 0.0f, 1600, bc);
+  const double after = energy(1, 624000);
+  std::printf("residual %.4f of the signal energy\n", after / before);
+  EXPECT_LT(after, 0.01 * before);
+}
+
+TEST(Jt65Chain, SubtractionOfAFrameRunningPastTheEndStaysInsideDd) {
+  const float dt = 3.9f;  // the frame ends about 1 s after the audio
+  load_period({{900.0f, dt, 0.0f, "K1JRW G4XRT IO91"}}, 32, false);
+  set_correct("K1JRW G4XRT IO91");
+  for (int i = 1; i <= 100; ++i) jt65_mod6.dd(i) = 7.0f;  // before the frame
+  const double before = energy(30000, 624000);
+  const bool bc[2] = {false, false};
+  jt65::subtract65(900.0f, 1.0f + dt + kShiftS, 0.0f, 1600, bc);
+  EXPECT_LT(energy(30000, 624000), 0.01 * before);
+  for (int i = 1; i <= 100; ++i) ASSERT_EQ(jt65_mod6.dd(i), 7.0f);
+}
+
+TEST(Jt65Chain, ReportedSnrStaysInItsRangeForAnySync) {
+  const struct {
+    float sync2;
+    int snr;
+  } cases[] = {
+      {0.001f, -30},  // -30 dB corrected to -32.7, limited
+      {1.0f, -1},     {5.0f, -1},
+      {0.0f, -30},    {-1.0f, -30},
+      {std::numeric_limits<float>::quiet_NaN(), -30},
+      {0.01f, -22},   // -20 dB corrected by -2.4
+  };
+  for (const auto& c : cases) EXPECT_EQ(jt65::report_snr(c.sync2), c.snr) << c.sync2;
+}
+
+}  // namespace
+}  // namespace zv::jt65test
