@@ -9,6 +9,7 @@ extern const mode mode_jt9;
 extern const mode mode_jt10;
 extern const mode mode_superfox;
 extern const mode mode_ft4;
+extern const mode mode_jt65jt9;
 
 const std::vector<mode>& synth_modes() {
   static const std::vector<mode> modes = {
@@ -18,6 +19,7 @@ const std::vector<mode>& synth_modes() {
       mode_jt10,
       mode_superfox,
       mode_ft4,
+      mode_jt65jt9,
   };
   return modes;
 }
