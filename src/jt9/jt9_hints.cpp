@@ -16,6 +16,8 @@ namespace zv::jt9 {
 
 namespace {
 
+using jt65::join_hint_text;
+
 // Normalises text in place and writes its 69 channel symbols; false when
 // the text cannot be packed (such an entry is never scored).
 template <class Sym>
