@@ -99,6 +99,9 @@ def messages_72(rng, mycall):
 MODES = {
     "ft8": dict(fmin=300, fmax=2700, width=50, dt=(-0.5, 1.0), message=messages_77,
                 decode_args=[]),
+    # JT65 without hints: the ladder measures plain soft-decision decoding.
+    "jt65": dict(fmin=300, fmax=2700, width=180, dt=(-0.5, 1.5), message=messages_72,
+                 decode_args=["--set", "lhint=0"]),
 }
 
 
@@ -149,7 +152,7 @@ def matches(decoded, sent):
 
 
 def run_period(job):
-    bindir, mode, seed, snr, nsig, mycall, extra, keep = job
+    bindir, mode, seed, snr, nsig, mycall, extra, keep, known = job
     rng = random.Random(seed)
     m = MODES[mode]
     signals = []
@@ -168,8 +171,22 @@ def run_period(job):
         cmd = [os.path.join(bindir, "zelvo-decode"), "--mode", mode] + m["decode_args"] + extra
         if mycall:
             cmd += ["--mycall", mycall]
+        share = tempfile.mkdtemp(prefix="ladder-share-") if known else None
+        if share:
+            # The operator's call list knows every station on the air.
+            calls = sorted({w for s in signals for w in s[3].split() if any(c.isdigit() for c in w)
+                            and any(c.isalpha() for c in w) and len(w) >= 3})
+            with open(os.path.join(share, "ALLCALL7.TXT"), "w") as f:
+                f.writelines("%s,\n" % c for c in calls)
+            cmd += ["--share", share]
         cmd.append(wav)
-        r = subprocess.run(cmd, capture_output=True, text=True, timeout=600)
+        try:
+            r = subprocess.run(cmd, capture_output=True, text=True, timeout=600)
+        finally:
+            if share:
+                for n in os.listdir(share):
+                    os.unlink(os.path.join(share, n))
+                os.rmdir(share)
         if r.returncode != 0:
             return dict(error="zelvo-decode exit %d: %s" % (r.returncode, r.stderr.strip()),
                         seed=seed)
@@ -209,6 +226,8 @@ def main():
     ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     ap.add_argument("--csv", help="write the table as CSV here")
     ap.add_argument("--keep", action="store_true", help="keep the WAV files (paths printed)")
+    ap.add_argument("--known-calls", action="store_true",
+                    help="give the engine a call list holding every call sent")
     ap.add_argument("--decode-arg", action="append", default=[],
                     help="extra zelvo-decode argument (repeatable)")
     a = ap.parse_args()
@@ -223,10 +242,10 @@ def main():
     for i, snr in enumerate(steps):
         for k in range(a.per_db):
             jobs.append((bindir, a.mode, a.seed * 1000003 + i * 1009 + k, snr, a.signals,
-                         a.mycall, a.decode_arg, a.keep))
+                         a.mycall, a.decode_arg, a.keep, a.known_calls))
     for k in range(a.noise):
         jobs.append((bindir, a.mode, a.seed * 1000003 + 999983 + k, None, 0, a.mycall,
-                     a.decode_arg, a.keep))
+                     a.decode_arg, a.keep, a.known_calls))
 
     print("ladder: mode %s, %d signals/period, %d periods/step, seed %d%s"
           % (a.mode, a.signals, a.per_db, a.seed, ", mycall " + a.mycall if a.mycall else ""))
