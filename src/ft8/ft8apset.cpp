@@ -41,18 +41,27 @@ bool take_bits(const fstr<77>& c77, farray<int, 1, L>& ap) {
   return true;
 }
 
+// Packs msg as type (i3, n3) (0, 0: the packer's choice) and unpacks it
+// again as a generated message (nothing saved in the heard calls).
+struct round_trip {
+  fstr<77> c77;
+  fstr<37> check;
+  int i3;
+  bool success = false;
+  round_trip(const fstr<37>& msg, int i3_ask, int n3_ask) : i3(i3_ask) {
+    int n3 = n3_ask;
+    pack77(msg, i3, n3, c77, 0);
+    unpack77(c77, 1, check, success, 25, -128);
+  }
+};
+
 // Builds one pattern from its template text; false ends the builder (the
 // pattern is then marked as failed).
 template <long L>
 bool build(farray<int, 1, L>& ap, const std::string& text, int i3_required) {
-  fstr<37> msg(text);
-  int i3 = 0, n3 = 0;
-  fstr<77> c77;
-  pack77(msg, i3, n3, c77, 0);
-  fstr<37> check;
-  bool success = false;
-  unpack77(c77, 1, check, success, 25, -128);
-  if (i3 == i3_required && success && check == msg && take_bits(c77, ap)) return true;
+  const fstr<37> msg(text);
+  const round_trip r(msg, 0, 0);
+  if (r.i3 == i3_required && r.success && r.check == msg && take_bits(r.c77, ap)) return true;
   mark_failed(ap);
   return false;
 }
@@ -60,16 +69,12 @@ bool build(farray<int, 1, L>& ap, const std::string& text, int i3_required) {
 // The two-part Fox form: only the text up to the bracketed call must
 // survive, since the report after it may be rendered differently.
 bool build_sp(farray<int, 1, 66>& ap, const std::string& text) {
-  fstr<37> msg(text);
-  int i3 = 0, n3 = 1;
-  fstr<77> c77;
-  pack77(msg, i3, n3, c77, 0);
-  fstr<37> check;
-  bool success = false;
-  unpack77(c77, 1, check, success, 25, -128);
-  const int k = check.index("<");
+  const fstr<37> msg(text);
+  const round_trip r(msg, 0, 1);
+  const int k = r.check.index("<");
   if (k <= 14) return false;  // no bracketed call where it belongs: stop quietly
-  if (i3 == 0 && success && check.sub(1, k) == msg.sub(1, k) && take_bits(c77, ap)) return true;
+  if (r.i3 == 0 && r.success && r.check.sub(1, k) == msg.sub(1, k) && take_bits(r.c77, ap))
+    return true;
   mark_failed(ap);
   return false;
 }
