@@ -102,6 +102,9 @@ MODES = {
     # JT65 without hints: the ladder measures plain soft-decision decoding.
     "jt65": dict(fmin=300, fmax=2700, width=180, dt=(-0.5, 1.5), message=messages_72,
                  decode_args=["--set", "lhint=0"]),
+    # The 4.94-s frame must end inside the 6.05 s the front end hands over.
+    "ft4": dict(fmin=300, fmax=2700, width=90, dt=(-0.4, 0.6), message=messages_77,
+                decode_args=[]),
 }
 
 

@@ -25,10 +25,18 @@ class ft4_decoder {
 
   ft4_callback callback = nullptr;
 
-  // Decodes nfa..nfb [Hz] of dd4.  ndepth is the request's FT4 depth;
-  // nsec the second of the period start.  Stores cb in `callback` first
-  // and calls it for every report.  For each report it adds 1 to
-  // ft4_mod1.nft4decd and the report's dt to ft8_mod1.sumxdtt(1).
+  // Decodes nfa..nfb [Hz] of dd4 in up to three rounds, subtracting what
+  // it decodes.  ndepth 1: one round, no subtraction; 2: three rounds;
+  // any other value also ordered-statistics decoding.  nqsoprogress (0..5)
+  // picks the a-priori passes; other values run none (lhintoff: only the
+  // CQ pass).  nfqso [Hz] is the QSO frequency, lswl widens the time
+  // search, nsec is the second of the period start.  Reads
+  // ft8_mod1.mycall/hiscall (cut at a NUL in place) and avexdt, and
+  // ft4_mod1's filter and hide flags.  Stores cb in `callback` first and
+  // calls it for every line.  For each accepted message (hidden ones
+  // too) it adds 1 to ft4_mod1.nft4decd and its dt to ft8_mod1.sumxdtt(1).
+  // Needs ft8_mod1.twopi set (the FT8 table initialiser, run on the
+  // engine's first request).
   void decode(ft4_callback cb, int nqsoprogress, int nfqso, int nfa, int nfb, int ndepth,
               bool lhintoff, bool lswl, int nsec);
 };

@@ -63,6 +63,10 @@ void sync4d(const baseband& cd0, int i0, const tweak& ctwk, int itwk, float& syn
 using sync_references = farray2<cfloat, 1, 64, 1, 4>;
 void sync4d_refs(const tweak& ctwk, int itwk, sync_references& csync2);
 void sync4d(const baseband& cd0, int i0, const sync_references& csync2, float& sync);
+// sync(j) for the starts i0_first + j*step, j = 0..n-1: the same values as
+// sync4d, several starts at a time.
+void sync4d_scan(const baseband& cd0, int i0_first, int step, int n, const sync_references& csync2,
+                 float* sync);
 
 // Soft metrics of the 206 bits of the frame cd (103 symbols of 32
 // samples).  badsync = 1 (metrics untouched) when 7 or fewer of the 16

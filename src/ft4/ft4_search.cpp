@@ -49,12 +49,11 @@ best_point scan(const baseband& cdown, int idf_lo, int idf_hi, int idf_step, int
                 int it_step) {
   best_point b;
   for (int idf = idf_lo; idf <= idf_hi; idf += idf_step) {
-    const sync_references& refs = tweaks().refs(idf);
-    for (int it = it_lo; it <= it_hi; it += it_step) {
-      float sync = 0.0f;
-      sync4d(cdown, it, refs, sync);
-      if (sync > b.sync) b = {sync, it, idf};
-    }
+    const int n = it_hi >= it_lo ? (it_hi - it_lo) / it_step + 1 : 0;
+    float sync[256];  // a window spans at most 624 starts: 157 at the coarse step
+    sync4d_scan(cdown, it_lo, it_step, n, tweaks().refs(idf), sync);
+    for (int j = 0; j < n; ++j)
+      if (sync[j] > b.sync) b = {sync[j], it_lo + j * it_step, idf};
   }
   return b;
 }

@@ -145,3 +145,40 @@ TEST(Ft4Decode, OwnCallIsCutAtANul) {
 
 }  // namespace
 }  // namespace zv
+
+namespace zv {
+namespace {
+
+using namespace ft4test;
+
+// The partner's reply below the plain threshold: with the own and
+// partner's call known, the passes that fix them find it; far from the
+// QSO frequency, or with the partner a-priori off, they do not run.
+TEST(Ft4Decode, PartnerReplyBelowThePlainThresholdNeedsTheApPasses) {
+  ft8_mod1.mycall = "K1ABC";
+  ft8_mod1.hiscall = "W9XYZ";
+  const synth_signal s = sig(1500.0f, 0.1f, -19.5f, "K1ABC W9XYZ RR73");
+  struct c {
+    int nfqso;
+    bool lhintoff;
+    const char* what;
+  } cases[] = {{1500, false, "a priori"}, {1500, true, "partner a priori off"}, {1560, false, "60 Hz away"}};
+  int found[3] = {0, 0, 0};
+  for (std::uint64_t seed = 500; seed < 506; ++seed) {
+    for (int i = 0; i < 3; ++i) {
+      load_period({s}, seed);
+      request r;
+      r.nqsoprogress = 3;
+      r.nfqso = cases[i].nfqso;
+      r.lhintoff = cases[i].lhintoff;
+      found[i] += find_line(decode_dd4(r), s.message) != nullptr;
+    }
+  }
+  std::printf("seeds 500..505 at %.1f dB: %d, %d, %d of 6\n", s.snr_db, found[0], found[1], found[2]);
+  EXPECT_GE(found[0], 4) << cases[0].what;
+  EXPECT_LE(found[1], 1) << cases[1].what;
+  EXPECT_LE(found[2], 1) << cases[2].what;
+}
+
+}  // namespace
+}  // namespace zv

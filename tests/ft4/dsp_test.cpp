@@ -134,6 +134,28 @@ TEST(Ft4Sync4d, GroupsAtTheEdgesOfTheBaseband) {
   }
 }
 
+TEST(Ft4Sync4d, ScanOfManyStartsEqualsSingleEvaluations) {
+  const std::uint64_t seed = 12;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  load_period({sig(1000.0f, 0.2f, -5, "CQ K1ABC FN42")}, seed);
+  baseband cd0;
+  ft4_downsample(1, 1000.0f, cd0);
+  tweak tw;
+  for (int k = 1; k <= 64; ++k) tw(k) = std::polar(1.0f, 0.01f * static_cast<float>(k));
+  sync_references refs;
+  sync4d_refs(tw, 1, refs);
+  for (int step : {1, 4}) {
+    const int first = -480, n = 2500 / step;
+    std::vector<float> scan(static_cast<std::size_t>(n));
+    sync4d_scan(cd0, first, step, n, refs, scan.data());
+    for (int j = 0; j < n; ++j) {
+      float one = -1.0f;
+      sync4d(cd0, first + j * step, tw, 1, one);
+      ASSERT_EQ(scan[static_cast<std::size_t>(j)], one) << "start " << first + j * step;
+    }
+  }
+}
+
 // ---------------------------------------------------------- bit metrics --
 
 // An ideal frame whose first `wrong` sync symbols carry a tone that is
