@@ -1,5 +1,6 @@
 #include "ft4/ft4_search.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dsp/dsp.h"
@@ -85,7 +86,10 @@ const tweak& ft4_tweak(int idf) { return tweaks().ctwk2(idf); }
 void ft4_segment_windows(float avexdt, bool lswl, segment_window (&w)[3]) {
   const int c = lswl ? 623 : 490;
   if (std::abs(avexdt) >= 1.0e-6f) {
-    const int ndt = static_cast<int>((avexdt + 0.5f) * 666.67f - 667.0f);
+    // Held to a range an integer holds: an absurd average then only puts
+    // the windows where no frame is found.
+    const float start = std::clamp((avexdt + 0.5f) * 666.67f - 667.0f, -1.0e6f, 1.0e6f);
+    const int ndt = static_cast<int>(start);
     w[0] = {ndt + c + 1, ndt + 2 * c};
     w[1] = {ndt + 2 * c + 1, ndt + 3 * c};
     w[2] = {ndt, ndt + c};

@@ -2,6 +2,7 @@
 // known SNR, frequency and time offset in white noise, decoded from dd4.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -89,6 +90,11 @@ TEST(Ft4Decode, NoiseAloneGivesNothing) {
     EXPECT_TRUE(decode_dd4().empty());
     EXPECT_EQ(ft4_mod1.nft4decd, 0);
   }
+  // A signal spoiled by one sample that is not a number: nothing, and no
+  // hang or crash.
+  load_period({sig(1500.0f, 0.1f, -5, "CQ K1ABC FN42")}, 305);
+  ft4_mod1.dd4(40000) = std::nanf("");
+  EXPECT_TRUE(decode_dd4().empty());
 }
 
 TEST(Ft4Decode, OnlyTheDeeperSettingsSubtract) {

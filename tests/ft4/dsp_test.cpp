@@ -20,14 +20,34 @@ using namespace ft4test;
 
 // ---------------------------------------------------------- candidates --
 
-TEST(Ft4Candidates, SilenceLeavesTheListAlone) {
-  for (int i = 1; i <= kNmax; ++i) ft4_mod1.dd4(i) = 0.0f;
+TEST(Ft4Candidates, NoBaselineLeavesTheListAlone) {
+  // Silence, audio that is not a number, and a band ending below the
+  // lowest fitted bin (201 Hz) have no baseline to divide by.
+  struct c {
+    const char* what;
+    float sample;
+    float fb;
+  } cases[] = {{"silence", 0.0f, 3000.0f}, {"NaN", std::nanf(""), 3000.0f}, {"band below 201 Hz", 50.0f, 150.0f}};
+  for (const c& k : cases) {
+    for (int i = 1; i <= kNmax; ++i) ft4_mod1.dd4(i) = (i % 7 == 0) ? k.sample : 0.5f * k.sample;
+    candidates cand;
+    cand.fill(7.0f);
+    int ncand = -5;
+    getcandidates4(100.0f, k.fb, 1.2f, 1500, 100, cand, ncand);
+    EXPECT_EQ(ncand, -5) << k.what;
+    EXPECT_EQ(cand(1, 1), 7.0f) << k.what;
+  }
+}
+
+TEST(Ft4Candidates, BandOfFewBinsStillFindsTheSignal) {
+  // Six bins: the baseline segments are empty and the fit has no points.
+  load_period({sig(1000.0f, 0.0f, -5, "CQ K1ABC FN42")}, 13);
   candidates c;
-  c.fill(7.0f);
-  int ncand = -5;
-  getcandidates4(200.0f, 3000.0f, 1.2f, 1500, 100, c, ncand);
-  EXPECT_EQ(ncand, -5);
-  EXPECT_EQ(c(1, 1), 7.0f);
+  c.fill(0.0f);
+  int ncand = 0;
+  getcandidates4(1020.0f, 1050.0f, 1.2f, 1500, 100, c, ncand);
+  ASSERT_GE(ncand, 1);
+  EXPECT_NEAR(c(1, 1), 1000.0f, 3.0f);
 }
 
 TEST(Ft4Candidates, SignalsFoundNearQsoFrequencyFirstAndListCapped) {
@@ -287,6 +307,7 @@ TEST(Ft4Search, SegmentWindowsFromTheAverageTimeOffset) {
       {0.0f, true, {{179, 823}, {824, 1467}, {-467, 178}}},
       {1.0e-6f, false, {{158, 647}, {648, 1137}, {-333, 157}}},  // ndt = -333
       {0.2f, true, {{424, 1046}, {1047, 1669}, {-200, 423}}},  // ndt = -200
+      {1.0e9f, false, {{1000491, 1000980}, {1000981, 1001470}, {1000000, 1000490}}},  // held
   };
   for (const c& k : cases) {
     segment_window w[3];
