@@ -66,7 +66,7 @@ void ft4_branch(const params_t& p, multimode_state_t& st) {
   ft8_mod1.sumxdtt(1) = 0.0f;
   st.nsec = st.nutc % 100;
   fillhash(1, false, 4, st.nsec);
-  my_ft4.decode(ft4_decoded, p.nqsoprogress, st.nfqso, st.nfa, st.nfb, p.nft4depth,
+  my_ft4.decode(ft4_decoded, p.nqsoprogress, decoder_nfqso(st.nfqso), st.nfa, st.nfb, p.nft4depth,
                 p.lhintoff != 0, p.lswl != 0, st.nsec);
   if (p.ndelay == 0) {
     st.sumxdt = ft8_mod1.sumxdtt(1);
@@ -94,7 +94,7 @@ void refresh_tone_tables(multimode_state_t& st) {
 
 void run_ft8_sections(const params_t& p, multimode_state_t& st) {
   auto decode_subband = [&](int nthr, int numthreads, int lo, int hi) {
-    my_ft8.decode(ft8_decoded, p.nqsoprogress, st.nfqso, p.nft8depth, p.nftx, lo, hi,
+    my_ft8.decode(ft8_decoded, p.nqsoprogress, decoder_nfqso(st.nfqso), p.nft8depth, p.nftx, lo, hi,
                   p.ncandpct, p.nsync8pct, st.nsec, p.nqsotol, p.lswl != 0, p.lfilter != 0,
                   p.lhintoff != 0, nthr, numthreads, p.lqsoonly != 0, p.llowsync != 0,
                   p.lft8sens != 0, p.ldupsnr != 0, p.lhidehash != 0);
@@ -130,7 +130,7 @@ void ft8_branch(const params_t& p, multimode_state_t& st) {
   if (p.lsuperfox && (st.nsec == 0 || st.nsec == 30)) {
     if (p.nhalfsym > 45) {
       fillhash(1, false, 8, st.nsec);
-      sfrx_sub(p.nyymmdd, p.nutc, p.nfqso, p.nftol);
+      sfrx_sub(p.nyymmdd, p.nutc, decoder_nfqso(p.nfqso), p.nftol);
     }
     return;
   }
@@ -233,14 +233,14 @@ void jt_branch(const params_t& p, multimode_state_t& st) {
 
   const auto& s = ft8_mod1;
   if (p.nmode == 10) {
-    my_jt10.decode(jt10_decoded, st.nutc, p.nfqso, st.newdat9, p.nsamp8, p.nfa, p.nfb, p.nftol,
+    my_jt10.decode(jt10_decoded, st.nutc, decoder_nfqso(p.nfqso), st.newdat9, p.nsamp8, p.nfa, p.nfb, p.nftol,
                    p.nhalfsym, st.nagainjt10, p.lqsoonly != 0, p.njt10depth, p.njt10effort,
                    p.lfilter != 0, p.lswl != 0, p.lagcc != 0, p.lhint != 0, p.lhintoff != 0,
                    p.nlasttx, s.mycall, s.hiscall, st.hisgrid);
     return;
   }
   if (p.nmode == 9) {
-    my_jt9s.decode(jt9s_decoded, st.nutc, p.nfqso, st.newdat9, p.nsamp8, p.nfa, p.nfb,
+    my_jt9s.decode(jt9s_decoded, st.nutc, decoder_nfqso(p.nfqso), st.newdat9, p.nsamp8, p.nfa, p.nfb,
                    p.nhalfsym, p.lfilter != 0, p.lswl != 0, st.nagainjt9s, p.lqsoonly != 0,
                    p.njt9depth, p.lhint != 0, p.lhintoff != 0, p.nlasttx, s.mycall, s.hiscall,
                    st.hisgrid);
@@ -249,14 +249,14 @@ void jt_branch(const params_t& p, multimode_state_t& st) {
 
   auto run_jt65 = [&]() {
     const int nf1 = p.nfa, nf2 = p.nfb;
-    my_jt65.decode(jt65_decoded, st.nutc, nf1, nf2, p.nfqso, p.lqsoonly != 0 ? 1 : 0,
+    my_jt65.decode(jt65_decoded, st.nutc, nf1, nf2, decoder_nfqso(p.nfqso), p.lqsoonly != 0 ? 1 : 0,
                    st.ntrials, p.njt65dtwin, p.lhint != 0, s.mycall, s.hiscall, st.hisgrid,
                    p.njt65xpass, p.lswl != 0, p.lfilter != 0, p.lhintoff != 0, p.nlasttx,
                    p.njt65mult, p.lkeephint != 0, p.ntxmode, p.nfmax65, p.njt65level,
                    p.lhintdiag != 0);
   };
   auto run_jt9 = [&]() {
-    int nfqso = p.nfqso;  // the decoder may replace its own copy
+    int nfqso = decoder_nfqso(p.nfqso);  // the decoder may replace its own copy
     my_jt9.decode(jt9_decoded, st.nutc, nfqso, st.newdat9, p.nsamp8, p.nfa, p.nfqsojt9, p.nfb,
                   p.nftol, p.nhalfsym, st.nagainjt9, p.lqsoonly != 0, p.njt9depth, p.nmode,
                   p.lhint != 0, p.lhintoff != 0, p.nlasttx, s.mycall, s.hiscall, st.hisgrid,
@@ -272,6 +272,8 @@ void jt_branch(const params_t& p, multimode_state_t& st) {
 }
 
 }  // namespace
+
+int decoder_nfqso(int nfqso) { return std::clamp(nfqso, -kFarQsoHz, kFarQsoHz); }
 
 jt_section_pair jt_sections(int nmode, int ntxmode, bool lagain, int nagainjt9) {
   using enum jt_decoder;

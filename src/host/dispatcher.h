@@ -55,6 +55,14 @@ struct jt_again_flags {
 };
 jt_again_flags jt_decode_again(int nmode, int ntxmode, bool lagain, bool lqsoonly);
 
+// The QSO frequency [Hz] as the decoders receive it.  The record's value
+// reaches the out-of-band tests as sent; the decoders compare it only with
+// audio frequencies (below 6000 Hz) give or take a few hundred hertz, so
+// a value beyond +-kFarQsoHz decides exactly as +-kFarQsoHz does, and
+// passing that keeps their sums and differences within 32 bits.
+inline constexpr int kFarQsoHz = 1000000;
+int decoder_nfqso(int nfqso);
+
 // Decodes one request; `params` is the host's copy of the record.
 void multimode_decoder(const params_t& params);
 

@@ -98,6 +98,21 @@ TEST_F(Dispatcher, Ft4FilterJudgesTheQsoFrequencyAsSent) {
   }
 }
 
+// What the decoders receive: the value as sent, except beyond a megahertz,
+// where every comparison with audio frequencies already comes out the same.
+TEST(DecoderQsoFrequency, AsSentUpToAMegahertz) {
+  struct c {
+    int sent, passed;
+  };
+  for (const auto& k : std::vector<c>{{-5, -5},
+                                      {7000, 7000},
+                                      {kFarQsoHz, kFarQsoHz},
+                                      {-kFarQsoHz - 1, -kFarQsoHz},
+                                      {INT_MIN, -kFarQsoHz},
+                                      {INT_MAX, kFarQsoHz}})
+    EXPECT_EQ(decoder_nfqso(k.sent), k.passed) << k.sent;
+}
+
 TEST_F(Dispatcher, Ft8QsoOnlyOutsideBandAndDecodeAgainKeepsTime) {
   params_t p = record(8, 120015);
   p.lqsoonly = 1;
@@ -353,12 +368,16 @@ TEST_F(Dispatcher, ModeSeventyFourPeriodWithAudioRunsBothDecoders) {
   std::mt19937 rng(seed);
   std::normal_distribution<float> noise(0.0f, 300.0f);
   for (auto& v : jt65_mod6.dd) v = noise(rng);
-  for (int ntxmode : {65, 9}) {
-    SCOPED_TRACE(ntxmode);
+  struct c {
+    int ntxmode, nfqso;
+  };
+  for (const auto& k : std::vector<c>{{65, 1500}, {9, INT_MAX}, {65, INT_MIN}}) {
+    SCOPED_TRACE(std::to_string(k.ntxmode) + " nfqso " + std::to_string(k.nfqso));
     my_jt65.callback = nullptr;
     my_jt9.callback = nullptr;
     params_t p = record(74, 1200);
-    p.ntxmode = ntxmode;
+    p.ntxmode = k.ntxmode;
+    p.nfqso = k.nfqso;
     p.nhalfsym = 173;
     p.nsamp8 = 70000;
     p.nfqsojt9 = 2500;
