@@ -15,12 +15,12 @@
 // Thread rules
 //  - four2a: callable from any thread at once, including the FT8 sections.
 //    Threads must pass distinct buffers.  A cached plan is found and run
-//    without any lock; a new plan is made under the critical sections
+//    without any lock; a new plan is made under the locks
 //    "four2a_setup" and then "fftw".
 //  - Every FFTW planner and plan-destroy call in the whole engine must run
-//    inside the OpenMP critical section named `fftw`
-//    (`#pragma omp critical(fftw)`), or inside with_fftw_lock() below, which
-//    takes that same section.  Execution of plans needs no lock.
+//    inside with_fftw_lock() below, which holds the process-wide planner
+//    lock `fftw` (a plain mutex, so that the race checker sees it).
+//    Execution of plans needs no lock.
 //  - The numeric helpers keep no state and take no lock: call them from any
 //    thread on the caller's own arrays.
 //  - Audio conditioning (partint*, rms_augap, baddata, process_dd, agcc*),
@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "support/cfloat.h"
 #include "support/farray.h"
@@ -68,12 +69,15 @@ int four2a_nplan();
 // callers that plan their own transforms.
 unsigned planner_flags();
 
-// Runs f() inside the process-wide FFTW planner lock, the OpenMP critical
-// section named `fftw`.  For FFTW planner and destroy calls made outside
-// four2a.
+// The process-wide FFTW planner lock `fftw`.  Not recursive: f must not
+// call with_fftw_lock or four2a's planning again.
+std::mutex& fftw_mutex();
+
+// Runs f() holding the planner lock.  For every FFTW planner and destroy
+// call, in four2a and outside it.
 template <typename F>
 void with_fftw_lock(F&& f) {
-#pragma omp critical(fftw)
+  std::lock_guard lock(fftw_mutex());
   f();
 }
 

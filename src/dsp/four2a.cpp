@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "dsp/dsp.h"
 #include "state/prog_args.h"
@@ -40,6 +41,8 @@ struct four2a_cache_t {
   std::atomic<int> nplan{0};                 // entries in use, 1..nplan
   plan_entry entry[kMaxPlans + 1];           // index 0 unused
   std::atomic<int> slot[kSlots];             // 0 free, else an entry number
+  std::mutex four2a_setup;                   // appending an entry
+  std::mutex four2a;                         // destroying every entry
 };
 four2a_cache_t four2a_cache;
 
@@ -73,6 +76,11 @@ inline int find_entry(int nfft, int isign, int iform, int align) {
 
 }  // namespace
 
+std::mutex& fftw_mutex() {
+  static std::mutex fftw;  // the process-wide planner lock
+  return fftw;
+}
+
 unsigned planner_flags() {
   switch (patience.npatience) {
     case 1: return FFTW_ESTIMATE_PATIENT;
@@ -95,8 +103,7 @@ fftwf_plan make_plan(int nfft, int isign, int iform, int align) {
       iform == 1 ? 2 * static_cast<std::size_t>(nfft) : 2 * (static_cast<std::size_t>(nfft) / 2 + 1);
   const unsigned flags = planner_flags();
   fftwf_plan plan = nullptr;
-#pragma omp critical(fftw)
-  {
+  with_fftw_lock([&] {
     // fftwf_malloc returns memory aligned for every SIMD width FFTW uses,
     // so base + align bytes has alignment class `align`.
     char* raw = static_cast<char*>(fftwf_malloc(nfloat * sizeof(float) + 64));
@@ -111,7 +118,7 @@ fftwf_plan make_plan(int nfft, int isign, int iform, int align) {
       plan = fftwf_plan_dft_c2r_1d(nfft, c, r, flags);
     }
     fftwf_free(raw);
-  }
+  });
   if (plan == nullptr) stop("Unsupported request in four2a");
   return plan;
 }
@@ -119,8 +126,8 @@ fftwf_plan make_plan(int nfft, int isign, int iform, int align) {
 // Adds (or finds, when another thread was first) the entry for a key.
 int add_entry(int nfft, int isign, int iform, int align) {
   int e = 0;
-#pragma omp critical(four2a_setup)
   {
+    std::lock_guard lock(four2a_cache.four2a_setup);
     e = find_entry(nfft, isign, iform, align);
     if (e == 0) {
       const int n = four2a_cache.nplan.load(std::memory_order_acquire);
@@ -156,13 +163,12 @@ inline void execute(const plan_entry& p, float* a) {
 }  // namespace
 
 void four2a_destroy_all() {
-#pragma omp critical(four2a)
   {
+    std::lock_guard lock(four2a_cache.four2a);
     const int n = four2a_cache.nplan.load(std::memory_order_acquire);
     for (int s = 0; s < kSlots; ++s) four2a_cache.slot[s].store(0, std::memory_order_release);
     for (int i = 1; i <= n; ++i) {
-#pragma omp critical(fftw)
-      fftwf_destroy_plan(four2a_cache.entry[i].plan);
+      with_fftw_lock([&] { fftwf_destroy_plan(four2a_cache.entry[i].plan); });
       four2a_cache.entry[i].plan = nullptr;
     }
     four2a_cache.nplan.store(0, std::memory_order_release);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "dsp/dsp.h"
 #include "state/jt65_mod5.h"
 #include "state/jt65_mod6.h"
 #include "state/prog_args.h"
@@ -93,8 +94,7 @@ void set_up(filbig_state_t& st) {
   st.filt4 = fftw_array<float>(kNfft2);
   st.filt5 = fftw_array<float>(kNfft3);
   const unsigned flags = planner_flags();
-#pragma omp critical(fftw)
-  {
+  with_fftw_lock([&] {
     fftwf_init_threads();  // harmless when the host has done it
     fftwf_plan_with_nthreads(std::max(n, 1));
     st.plan1 = fftwf_plan_dft_r2c_1d(kNfft1, st.buf, reinterpret_cast<fftwf_complex*>(st.buf),
@@ -104,7 +104,7 @@ void set_up(filbig_state_t& st) {
     fftwf_plan_with_nthreads(1);
     st.plan4 = fftwf_plan_dft_1d(kNfft3, st.v5, st.v5, FFTW_BACKWARD, flags);
     st.plan5 = fftwf_plan_dft_1d(kNfft3, st.cslow, st.cslow, FFTW_FORWARD, flags);
-  }
+  });
   std::fill_n(&st.w4[0][0], 2 * kNfft2, 0.0f);
   std::fill_n(&st.v5[0][0], 2 * kNfft3, 0.0f);
   st.w4[0][0] = kH4[0];
@@ -151,14 +151,13 @@ void filbig(float fcenter, bool lnewaudio, cfloat* c4a, int& nc4a, float& sqref,
             int& ncslow) {
   auto& st = filbig_state;
   if (fcenter < 0.0f) {
-#pragma omp critical(fftw)
-    {
+    with_fftw_lock([&] {
       destroy_plan(st.plan1);
       destroy_plan(st.plan2);
       destroy_plan(st.plan3);
       destroy_plan(st.plan4);
       destroy_plan(st.plan5);
-    }
+    });
     st.first = true;
     for (float** p : {&st.buf, &st.filt4, &st.filt5}) {
       fftwf_free(*p);
