@@ -79,20 +79,27 @@ def messages_77(rng, mycall):
     return text
 
 
+def random_grid72(rng):
+    """A grid the 72-bit format sends as itself: the northernmost row R and
+    the southernmost row A (which shares codes with reports and compound
+    calls) are left out."""
+    return rng.choice(LETTERS[:18]) + rng.choice(LETTERS[1:17]) + rng.choice(DIGITS) + rng.choice(DIGITS)
+
+
 def messages_72(rng, mycall):
     """A random JT65/JT9 message of a common kind."""
     c1 = mycall or random_call(rng)
     c2 = random_call(rng)
     kind = rng.randrange(5 if mycall is None else 4)
     if kind == 0:
-        return "%s %s %s" % (c1, c2, random_grid(rng))
+        return "%s %s %s" % (c1, c2, random_grid72(rng))
     if kind == 1:
         return "%s %s %s" % (c1, c2, random_report(rng))
     if kind == 2:
         return "%s %s R%s" % (c1, c2, random_report(rng))
     if kind == 3:
         return "%s %s RRR" % (c1, c2)
-    return "CQ %s %s" % (c2, random_grid(rng))
+    return "CQ %s %s" % (c2, random_grid72(rng))
 
 
 # width: occupied bandwidth [Hz]; signals are placed at least 2 widths apart.

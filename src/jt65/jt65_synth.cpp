@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <random>
-#include <sstream>
 
 #include "codec/packjt.h"
 #include "fec/fec.h"
@@ -13,35 +12,16 @@ namespace zv::jt65 {
 namespace {
 constexpr double kSymbolS = 4096.0 / 11025.0;
 constexpr double kSpacingHz = 11025.0 / 4096.0;
-constexpr double kNoiseBandwidthHz = 2500.0;
 }  // namespace
 
 bool parse_synth_signal(std::string_view text, synth_signal& s, std::string& error) {
-  std::istringstream in{std::string(text)};
-  if (!(in >> s.freq_hz >> s.dt_s >> s.snr_db) || !std::isfinite(s.freq_hz) ||
-      !std::isfinite(s.dt_s) || !std::isfinite(s.snr_db)) {
-    error = "expected \"FREQ_HZ DT_S SNR_DB MESSAGE\", got \"" + std::string(text) + "\"";
-    return false;
-  }
-  std::string rest;
-  std::getline(in, rest);
-  const auto a = rest.find_first_not_of(" \t");
-  const auto b = rest.find_last_not_of(" \t\r\n");
-  s.message = a == std::string::npos ? std::string() : rest.substr(a, b - a + 1);
+  if (!zv::parse_synth_signal(text, s, error)) return false;
   // The 66 tone slots span 178 Hz above the sync tone.
-  if (s.freq_hz < 0.0f || s.freq_hz > 5800.0f) {
+  if (s.freq_hz > 5800.0f) {
     error = "frequency out of range 0..5800 Hz in \"" + std::string(text) + "\"";
     return false;
   }
-  if (s.dt_s < -1.0f || s.dt_s > 4.0f) {
-    error = "DT out of range -1..4 s in \"" + std::string(text) + "\"";
-    return false;
-  }
-  if (s.snr_db < -50.0f || s.snr_db > 60.0f) {
-    error = "SNR out of range -50..60 dB in \"" + std::string(text) + "\"";
-    return false;
-  }
-  if (s.message.empty() || s.message.size() > 22) {
+  if (s.message.size() > 22) {
     error = "message must have 1 to 22 characters in \"" + std::string(text) + "\"";
     return false;
   }
@@ -78,9 +58,7 @@ bool add_signals(const std::vector<synth_signal>& signals, std::uint64_t seed, f
     fstr<22> msgsent;
     farray<int, 1, 126> tones;
     if (!synth_message(s.message, dat, msgsent, tones, error)) return false;
-    const double pnoise = static_cast<double>(kSynthNoiseRms) * kSynthNoiseRms *
-                          kNoiseBandwidthHz / (kSynthRate / 2.0);
-    const double amp = std::sqrt(2.0 * pnoise * std::pow(10.0, s.snr_db / 10.0));
+    const double amp = synth_amplitude(s.snr_db);
     double phi = phase0(rng);
     const double t0 = kSynthNominalStart + s.dt_s;
     const long first = std::lround(t0 * kSynthRate);
@@ -102,8 +80,7 @@ bool synth_period(const std::vector<synth_signal>& signals, std::uint64_t seed, 
   if (!add_signals(signals, seed, audio.data(), kSynthPeriodSamples, error)) return false;
   if (noise) {
     std::mt19937_64 rng(seed ^ 0x9e3779b97f4a7c15ULL);
-    std::normal_distribution<float> gauss(0.0f, kSynthNoiseRms);
-    for (float& v : audio) v += gauss(rng);
+    add_synth_noise(audio, rng);
   }
   return true;
 }

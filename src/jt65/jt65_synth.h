@@ -18,25 +18,20 @@
 #include <string_view>
 #include <vector>
 
+#include "dsp/synth_signal.h"
 #include "support/farray.h"
 #include "support/fstr.h"
 
 namespace zv::jt65 {
 
-constexpr int kSynthRate = 12000;            // samples/s
-constexpr int kSynthPeriodSamples = 624000;  // 52 s
-constexpr float kSynthNominalStart = 1.0f;   // s into the period
-constexpr float kSynthNoiseRms = 100.0f;     // 16-bit units
+constexpr int kSynthRate = zv::kSynthRate;       // samples/s
+constexpr int kSynthPeriodSamples = 624000;      // 52 s
+constexpr float kSynthNominalStart = 1.0f;       // s into the period
 
-struct synth_signal {
-  float freq_hz = 0;
-  float dt_s = 0;
-  float snr_db = 0;
-  std::string message;
-};
+using synth_signal = zv::synth_signal;
 
-// Parses "FREQ_HZ DT_S SNR_DB MESSAGE"; false with a reason when a number
-// is missing or out of range or the message is empty or over 22 characters.
+// Parses "FREQ_HZ DT_S SNR_DB MESSAGE" as every mode does, and refuses a
+// message of more than 22 characters or a sync tone above 5800 Hz.
 bool parse_synth_signal(std::string_view text, synth_signal& s, std::string& error);
 
 // Packs a message: its twelve 6-bit words, the text they unpack to and the

@@ -10,6 +10,13 @@
 namespace zv::synth {
 namespace {
 
+// Warns when the message will be received as another text than given.
+void warn_if_changed(const std::string& message, const fstr<22>& msgsent) {
+  const std::string got(msgsent.trimmed());
+  if (normalised_message(message) != got)
+    std::cerr << "zelvo-synth: \"" << message << "\" is sent as \"" << got << "\"\n";
+}
+
 int show_messages(const options& o, bool tones) {
   if (o.args.empty()) return fail("no message given");
   for (const std::string& m : o.args) {
@@ -18,6 +25,7 @@ int show_messages(const options& o, bool tones) {
     farray<int, 1, 126> itone;
     std::string error;
     if (!jt65::synth_message(m, dat, msgsent, itone, error)) return fail(error);
+    warn_if_changed(m, msgsent);
     if (tones) {
       std::string line;
       for (int i = 1; i <= 126; ++i) line += (i > 1 ? " " : "") + std::to_string(itone(i));
@@ -40,6 +48,11 @@ int period(const options& o) {
     jt65::synth_signal s;
     std::string error;
     if (!jt65::parse_synth_signal(a, s, error)) return fail(error);
+    farray<int, 1, 12> dat;
+    fstr<22> msgsent;
+    farray<int, 1, 126> itone;
+    if (!jt65::synth_message(s.message, dat, msgsent, itone, error)) return fail(error);
+    warn_if_changed(s.message, msgsent);
     signals.push_back(s);
   }
   std::vector<float> audio;
