@@ -102,6 +102,46 @@ def messages_72(rng, mycall):
     return "CQ %s %s" % (c2, random_grid72(rng))
 
 
+def superfox_frame(rng, snr, beside):
+    """One SuperFox frame to 3-9 Hounds (RR73 or reports, sometimes CQ and a
+    signature) and `beside` ordinary FT8 signals, with the lines a receiver
+    prints for the frame.  A frame counts as decoded when every line is."""
+    fox = random_call(rng)
+    hounds = []
+    calls = set([fox])
+    nhounds = rng.randint(3, 9)
+    while len(hounds) < nhounds:
+        c = random_call(rng)
+        if c in calls:
+            continue
+        calls.add(c)
+        nrep = sum(1 for h in hounds if h[1] != "RR73")
+        rep = "RR73" if nrep >= 4 or rng.random() < 0.5 else "%+03d" % rng.randint(-18, 12)
+        hounds.append((c, rep))
+    cq = rng.random() < 0.3
+    sig = rng.randrange(1 << 20) if rng.random() < 0.5 else 0
+    text = fox + "".join(" %s %s" % h for h in hounds) + (" CQ" if cq else "") + " SIG=%d" % sig
+    rr = [h for h in hounds if h[1] == "RR73"]
+    late = [h for h in hounds if h[1] != "RR73"] + rr[5:]
+    lines = ["%s %s RR73" % (h[0], fox) for h in rr[:5]]
+    lines += ["%s %s %s" % (h[0], fox, h[1]) for h in late]
+    if cq:
+        lines.append("CQ %s" % fox)
+    lines.append("$VERIFY$ %s %s" % (fox, "%06d" % sig if sig < 1000000 else str(sig)))
+    # The receiver searches +-10 Hz around the QSO frequency first (750 Hz
+    # in zelvo-decode --mode superfox) and widens only when that finds no
+    # sync; a Fox sits on the frequency the operator tuned to.
+    f = round(rng.uniform(742, 758), 1)
+    signals = [(f, round(rng.uniform(-0.5, 1.0), 2), snr, text)]
+    # Ordinary FT8 signals from 500 to 2500 Hz, strong enough to decode.
+    for k in range(beside):
+        lo = 500 + k * 2000 / beside
+        signals.append(("ft8 %g" % round(lo + rng.uniform(0, 2000 / beside - 60), 1),
+                        round(rng.uniform(-0.5, 1.0), 2), rng.randint(-12, 5),
+                        messages_77(rng, None)))
+    return signals, [normalised(l) for l in lines]
+
+
 # width: occupied bandwidth [Hz]; signals are placed at least 2 widths apart.
 MODES = {
     "ft8": dict(fmin=300, fmax=2700, width=50, dt=(-0.5, 1.0), message=messages_77,
@@ -112,6 +152,8 @@ MODES = {
     # The 4.94-s frame must end inside the 6.05 s the front end hands over.
     "ft4": dict(fmin=300, fmax=2700, width=90, dt=(-0.4, 0.6), message=messages_77,
                 decode_args=[]),
+    # One frame per period: --signals gives the ordinary FT8 signals beside it.
+    "superfox": dict(frame=superfox_frame, decode_args=[]),
 }
 
 
@@ -166,7 +208,11 @@ def run_period(job):
     rng = random.Random(seed)
     m = MODES[mode]
     signals = []
-    if nsig > 0:
+    expected = None
+    if "frame" in m:
+        if snr is not None:
+            signals, expected = m["frame"](rng, snr, nsig)
+    elif nsig > 0:
         for f in place_signals(rng, mode, nsig):
             dt = round(rng.uniform(*m["dt"]), 2)
             signals.append((f, dt, snr, m["message"](rng, mycall)))
@@ -174,7 +220,7 @@ def run_period(job):
     os.close(fd)
     try:
         cmd = [os.path.join(bindir, "zelvo-synth"), "--mode", mode, "--seed", str(seed), "-o", wav]
-        cmd += ["%g %g %g %s" % s for s in signals]
+        cmd += [("%s %g %g %s" if isinstance(s[0], str) else "%g %g %g %s") % s for s in signals]
         r = subprocess.run(cmd, capture_output=True, text=True)
         if r.returncode != 0:
             return dict(error="zelvo-synth: " + r.stderr.strip(), seed=seed)
@@ -204,6 +250,12 @@ def run_period(job):
         if not keep:
             os.unlink(wav)
     decoded = decoded_messages(r.stdout)
+    if expected is not None or "frame" in m:
+        expected = expected or []
+        false = [d for d in decoded if d not in expected]
+        found = 1 if expected and all(e in decoded for e in expected) else 0
+        return dict(seed=seed, snr=snr, sent=1 if expected else 0, found=found, false=false,
+                    wav=wav)
     sent = [s[3] for s in signals]
     found = sum(1 for s in sent if any(matches(d, s) for d in decoded))
     false = [d for d in decoded if not any(matches(d, s) for s in sent)]

@@ -32,33 +32,27 @@ void qpc_fwht8(float* dst, const float* s) {
   dst[7] = b3 - b7;
 }
 
-void qpc_fwht16(float* dst, const float* src) {
-  float A[8], B[8];
-  qpc_fwht8(A, src);
-  qpc_fwht8(B, src + 8);
-  combine(dst, A, B, 8);
+namespace {
+
+// The N-point transform from the two N/2-point transforms of the halves.
+template <int N>
+void fwht(float* dst, const float* src) {
+  if constexpr (N == 8) {
+    qpc_fwht8(dst, src);
+  } else {
+    float A[N / 2], B[N / 2];
+    fwht<N / 2>(A, src);
+    fwht<N / 2>(B, src + N / 2);
+    combine(dst, A, B, N / 2);
+  }
 }
 
-void qpc_fwht32(float* dst, const float* src) {
-  float A[16], B[16];
-  qpc_fwht16(A, src);
-  qpc_fwht16(B, src + 16);
-  combine(dst, A, B, 16);
-}
+}  // namespace
 
-void qpc_fwht64(float* dst, const float* src) {
-  float A[32], B[32];
-  qpc_fwht32(A, src);
-  qpc_fwht32(B, src + 32);
-  combine(dst, A, B, 32);
-}
-
-void qpc_fwht128(float* dst, const float* src) {
-  float A[64], B[64];
-  qpc_fwht64(A, src);
-  qpc_fwht64(B, src + 64);
-  combine(dst, A, B, 64);
-}
+void qpc_fwht16(float* dst, const float* src) { fwht<16>(dst, src); }
+void qpc_fwht32(float* dst, const float* src) { fwht<32>(dst, src); }
+void qpc_fwht64(float* dst, const float* src) { fwht<64>(dst, src); }
+void qpc_fwht128(float* dst, const float* src) { fwht<128>(dst, src); }
 
 void pdf_conv(float* out, const float* a, const float* b) {
   float ha[128], hb[128], prod[128];
