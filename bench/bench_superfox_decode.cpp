@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,6 +67,23 @@ void BM_SuperfoxBesideTenFt8(benchmark::State& s) { run(s, -12.0f, 10, 7); }
 void BM_SuperfoxTooWeak(benchmark::State& s) { run(s, -18.0f, 0, 0); }
 void BM_SuperfoxNoiseOnly(benchmark::State& s) { run(s, -99.0f, 0, 0); }
 
+// One polar decode of noisy pdfs: the decode control makes up to 1700 of
+// them (17 dither sequences of 100) in a period that does not decode.
+void BM_QpcDecode(benchmark::State& state) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  auto py = std::make_unique<qpc_pdfs>();
+  for (float& v : *py) v = u(rng);
+  auto work = std::make_unique<qpc_pdfs>();
+  std::uint8_t x[50], y[128];
+  for (auto _ : state) {
+    *work = *py;
+    qpc_decode(x, y, *work);
+    benchmark::DoNotOptimize(x);
+  }
+}
+
+BENCHMARK(BM_QpcDecode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SuperfoxDecodes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SuperfoxBesideTenFt8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SuperfoxTooWeak)->Unit(benchmark::kMillisecond);

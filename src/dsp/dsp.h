@@ -90,6 +90,8 @@ struct ran_uniform_t {
   std::uint64_t state = 0x5a17c0de2bd1e995ULL;
   void seed(std::uint64_t s);
   float next();  // 0 <= u < 1
+  // u[0..n-1] = the next n values, as n calls of next() would give them.
+  void fill(float* u, std::size_t n);
 };
 extern ran_uniform_t ran_uniform;
 

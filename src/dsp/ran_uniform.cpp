@@ -8,6 +8,10 @@ ran_uniform_t ran_uniform;
 
 void ran_uniform_t::seed(std::uint64_t s) { state = s; }
 
+void ran_uniform_t::fill(float* u, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) u[i] = next();
+}
+
 float ran_uniform_t::next() {
   state += 0x9e3779b97f4a7c15ULL;
   std::uint64_t z = state;

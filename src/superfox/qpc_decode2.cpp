@@ -3,6 +3,7 @@
 // fixed sequence of dithered probability sets, until the payload hash
 // matches its check symbols.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -27,6 +28,7 @@ struct decode2_work {
   sfox_s2 s2;
   sfox_s3 s3, s3copy;
   qpc_pdfs py, py2;
+  std::array<float, 128 * 128> draws;  // uniform values of one dithered set
 };
 
 // Every column of py2 scaled to unit sum (or zeroed when it has none).
@@ -132,12 +134,14 @@ void qpc_decode2(const cfloat* c0, float fsync, float ftol, std::uint8_t* xdec, 
         if (i == 1) {
           w->py2 = w->py;
         } else {
-          for (int j = 0; j <= 127; ++j)
-            for (int v = 0; v <= 127; ++v) {
-              float u = 2.0f * (ran_uniform.next() - 0.5f);
-              if (w->py(v, j) > dth) u = 0.0f;
-              w->py2(v, j) = w->py(v, j) * (1.0f + damp * u);
-            }
+          // Drawn in storage order: tone index fastest.
+          ran_uniform.fill(w->draws.data(), w->draws.size());
+          const float* p = w->py.data();
+          float* p2 = w->py2.data();
+          for (std::size_t k = 0; k < w->draws.size(); ++k) {
+            const float u = p[k] > dth ? 0.0f : 2.0f * (w->draws[k] - 0.5f);
+            p2[k] = p[k] * (1.0f + damp * u);
+          }
         }
       }
     }

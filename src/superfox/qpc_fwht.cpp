@@ -15,9 +15,8 @@ inline void combine(float* dst, const float* A, const float* B, int h) {
   }
 }
 
-}  // namespace
-
-void qpc_fwht8(float* dst, const float* s) {
+// The 8-point transform written out.
+inline void fwht8(float* dst, const float* s) {
   const float a0 = s[0] + s[1], a1 = s[0] - s[1], a2 = s[2] + s[3], a3 = s[2] - s[3];
   const float a4 = s[4] + s[5], a5 = s[4] - s[5], a6 = s[6] + s[7], a7 = s[6] - s[7];
   const float b0 = a0 + a2, b1 = a1 + a3, b2 = a0 - a2, b3 = a1 - a3;
@@ -32,13 +31,11 @@ void qpc_fwht8(float* dst, const float* s) {
   dst[7] = b3 - b7;
 }
 
-namespace {
-
 // The N-point transform from the two N/2-point transforms of the halves.
 template <int N>
 void fwht(float* dst, const float* src) {
   if constexpr (N == 8) {
-    qpc_fwht8(dst, src);
+    fwht8(dst, src);
   } else {
     float A[N / 2], B[N / 2];
     fwht<N / 2>(A, src);
@@ -49,6 +46,7 @@ void fwht(float* dst, const float* src) {
 
 }  // namespace
 
+void qpc_fwht8(float* dst, const float* src) { fwht8(dst, src); }
 void qpc_fwht16(float* dst, const float* src) { fwht<16>(dst, src); }
 void qpc_fwht32(float* dst, const float* src) { fwht<32>(dst, src); }
 void qpc_fwht64(float* dst, const float* src) { fwht<64>(dst, src); }
@@ -56,10 +54,10 @@ void qpc_fwht128(float* dst, const float* src) { fwht<128>(dst, src); }
 
 void pdf_conv(float* out, const float* a, const float* b) {
   float ha[128], hb[128], prod[128];
-  qpc_fwht128(ha, a);
-  qpc_fwht128(hb, b);
+  fwht<128>(ha, a);
+  fwht<128>(hb, b);
   for (int i = 0; i < 128; ++i) prod[i] = ha[i] * hb[i];
-  qpc_fwht128(out, prod);
+  fwht<128>(out, prod);
   for (int i = 0; i < 128; ++i) out[i] *= 1.0f / 128.0f;
 }
 
