@@ -9,6 +9,7 @@
 #include "dsp/dsp.h"
 #include "dsp/gfsk_wave.h"
 #include "state/ft8_mod1.h"
+#include "state/timer_module.h"
 #include "superfox/superfox.h"
 #include "support/fmath.h"
 
@@ -148,13 +149,16 @@ void gen_ft8wave_w(const int* itone, int nsym, int nsps, float bt, float fsample
   gfsk_dphi(t.pulse.data(), itone, nsym, nsps, peak, t.twopi * f0 * t.dt, dphi.data());
   // Samples beyond the phase array (one symbol past the frame) are silent.
   const int nphase = std::min(nwave, (nsym + 1) * nsps);
+  timer_module.timer("gen_loop", 0);
   if (icmplx != 0) {
     std::fill(cwave, cwave + nwave, cfloat(0.0f, 0.0f));
     gfsk_phase_to_cwave(dphi.data() + nsps, nphase, t.ctab.data(), t.twopi, cwave);
+    timer_module.timer("gen_loop", 1);
     gfsk_ramps(cwave, nullptr, nsym, nsps, t.twopi, nphase);
   } else {
     std::fill(wave, wave + nwave, 0.0f);
     gfsk_phase_to_wave(dphi.data() + nsps, nphase, t.twopi, wave);
+    timer_module.timer("gen_loop", 1);
     gfsk_ramps(nullptr, wave, nsym, nsps, t.twopi, nphase);
   }
 }
