@@ -11,9 +11,9 @@ message we sent last are set for every period.  Only period 3 counts.
     bench/contact_ladder.py --from -26 --to -18 --per-db 20      # sensitivity
     bench/contact_ladder.py --noise 34 --per-db 0               # false decodes
 
---noise N runs N trials per contact stage with period 3 noise-only; any
-decode there other than the heard message repeated from period 1 would be
-false, and nothing at all is expected.  Every trial's seed is derived from
+--noise N runs N trials per contact stage with period 3 noise-only: any
+decode there is false.  Period 2 is noise-only in every trial, so its
+decodes are counted as false as well (reported apart).  Every trial's seed is derived from
 --seed and printed with any false decode.
 """
 
@@ -89,7 +89,10 @@ def run_trial(job):
     third = period_lines(r.stdout, "120030")
     found = snr is not None and any(matches(d, reply) for d in third)
     false = [d for d in third if snr is None or not matches(d, reply)]
-    return dict(seed=seed, stage=stage, snr=snr, heard=heard, found=found, false=false)
+    # Period 2 is noise only in every trial: anything decoded there is false.
+    false2 = period_lines(r.stdout, "120015")
+    return dict(seed=seed, stage=stage, snr=snr, heard=heard, found=found, false=false,
+                false2=false2)
 
 
 def main():
@@ -151,17 +154,21 @@ def main():
         print("50%% point: %s" % ("%.1f dB" % p50 if p50 is not None else "not crossed in range"))
     noise = [r for r in results if r["snr"] is None]
     if noise:
-        print("noise-only period 3: %d trials" % len(noise))
+        print("noise-only periods 2 and 3: %d trials" % len(noise))
         for stage in range(len(STAGES)):
             rs = [r for r in noise if r["stage"] == stage]
-            print("  stage %d (nqsoprogress %d, nlasttx %d): %d trials, heard %d, false %d"
+            print("  stage %d (nqsoprogress %d, nlasttx %d): %d trials, heard %d, false %d in"
+                  " period 3, %d in period 2"
                   % (stage, STAGES[stage][0], STAGES[stage][1], len(rs),
-                     sum(r["heard"] for r in rs), sum(len(r["false"]) for r in rs)))
+                     sum(r["heard"] for r in rs), sum(len(r["false"]) for r in rs),
+                     sum(len(r["false2"]) for r in rs)))
         for r in noise:
-            for d in r["false"]:
-                print("  false (seed %d, stage %d): %s" % (r["seed"], r["stage"], d))
-        print("false decodes: %d in %d noise-only periods"
-              % (sum(len(r["false"]) for r in noise), len(noise)))
+            for p, key in ((3, "false"), (2, "false2")):
+                for d in r[key]:
+                    print("  false (seed %d, stage %d, period %d): %s" % (r["seed"], r["stage"], p, d))
+        print("false decodes: %d in %d noise-only periods 3, %d in %d periods 2"
+              % (sum(len(r["false"]) for r in noise), len(noise),
+                 sum(len(r["false2"]) for r in noise), len(noise)))
     return 0
 
 
