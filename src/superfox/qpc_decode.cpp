@@ -34,8 +34,12 @@ const float* pdf_uniform() {
 // First maximum wins: a later entry must be strictly larger.
 int argmax(const float* p) {
   int best = 0;
+  float pmax = p[0];
   for (int v = 1; v < kQ; ++v)
-    if (p[v] > p[best]) best = v;
+    if (p[v] > pmax) {
+      pmax = p[v];
+      best = v;
+    }
   return best;
 }
 

@@ -107,6 +107,26 @@ TEST(SfoxReceiver, FrameFoundFarFromTheQsoFrequency) {
   EXPECT_EQ(lines[0].substr(23), "W9XYZ K1ABC RR73");
 }
 
+TEST(SfoxReceiver, DepthZeroOnlySynchronises) {
+  prepare_tables();
+  make_period("K1ABC W9XYZ RR73", 752.0f, 0.3f, -10.0f, 77);
+  std::vector<cfloat> c0(kN);
+  sfox_ana(kN, c0.data(), kN);
+  std::uint8_t xdec[50] = {};
+  int crc_ok = -1;
+  float snrsync = 0, fbest = 0, tbest = 0, snr = 123.0f;
+  qpc_decode2(c0.data(), 750.0f, 100.0f, xdec, 0, 0.5f, 1.0f, crc_ok, snrsync, fbest, tbest, snr);
+  EXPECT_EQ(crc_ok, 0);
+  EXPECT_GT(snrsync, 4.0f);
+  EXPECT_NEAR(fbest - 750.0f, 752.0f, 2.0f);
+  EXPECT_NEAR(tbest, 0.3f, 0.01f);
+  EXPECT_EQ(snr, 123.0f);  // set only on a match
+  // Depth 3 decodes the same signal.
+  qpc_decode2(c0.data(), 750.0f, 100.0f, xdec, 3, 0.5f, 1.0f, crc_ok, snrsync, fbest, tbest, snr);
+  EXPECT_EQ(crc_ok, 1);
+  EXPECT_NEAR(snr, -10.0f, 2.5f);  // the estimate scatters by a dB or two
+}
+
 TEST(SfoxSignal, AnalyticSignalOfAFullScaleCosine) {
   prepare_tables();
   for (int i = 0; i < kN; ++i) ft8_mod1.dd8(i + 1) = static_cast<float>(32767.0 * std::cos(2.0 * M_PI * 1000.0 * i / 12000.0));
