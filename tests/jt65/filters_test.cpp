@@ -1,6 +1,7 @@
 // The plausibility rules for many-correction decodes, on the texts that
 // show each rule, with and without a call list that knows the calls.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,7 +18,9 @@ namespace {
 
 // Loads a call list holding exactly these calls.
 void use_call_list(std::initializer_list<const char*> calls) {
-  const auto path = std::filesystem::temp_directory_path() / "jt65_filters_calls.txt";
+  // The process id keeps test processes that run at once apart.
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("jt65_filters_calls_" + std::to_string(::getpid()) + ".txt");
   {
     std::ofstream f(path);
     for (const char* c : calls) f << c << ",\n";
