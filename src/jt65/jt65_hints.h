@@ -1,7 +1,7 @@
 // The JT65 hint stage: the a-priori decoders that `extract` asks when soft
 // decoding of a candidate gave no message.  This header is the contract
-// between the extraction and the hint decoders; until they exist the
-// definitions in jt65_hints_stubs.cpp find nothing.
+// between the extraction and the hint decoders (jt65_hint_decoders.h);
+// the stage is built in hint_stage65.cpp, chkftrsd in cq_table65.cpp.
 //
 // Thread rules: the JT65 decoding thread only, one candidate at a time.
 // The hint decoders read jt65_mod2.s3 (as the birdie removal left it) and

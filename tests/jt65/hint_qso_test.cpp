@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hint_spectra.h"
+#include "jt65/hint_encode65.h"
 #include "jt65/jt65_hint_decoders.h"
 
 namespace zv::jt65 {
@@ -32,6 +33,38 @@ std::vector<hint_call> partner_decoders(const char* hiscall, const char* hisgrid
       {"hintdxr", [=](const test::hint_candidate& c, fstr<22>& d, bool& l) { hintdxr(c.mrsym, c.mr2sym, my, his, d, l); }},
       {"hintdxrr", [=](const test::hint_candidate& c, fstr<22>& d, bool& l) { hintdxrr(c.mrsym, c.mr2sym, my, his, d, l); }},
   };
+}
+
+// Lists join six-character calls and four-character grids untrimmed;
+// the normalisation closes at most five doubled blanks and upper-cases,
+// and the tones are those a transmitter sends for the normalised text.
+TEST(HintTexts, JoinedTextsNormaliseAsSent) {
+  struct {
+    fstr<22> joined;
+    const char* want;
+  } cases[] = {
+      {join_hint_text({fstr<6>("K1ABC"), " ", fstr<6>("W9XYZ"), " RR73"}), "K1ABC W9XYZ RR73"},
+      {join_hint_text({"CQ ", fstr<6>("W9XYZ"), " ", fstr<4>("EN37")}), "CQ W9XYZ EN37"},
+      {join_hint_text({"CQ ", fstr<2>("DX"), " ", fstr<6>("W9XYZ"), " ", fstr<4>("EN37")}), "CQ DX W9XYZ EN37"},
+      {join_hint_text({fstr<6>("K1A"), " ", fstr<6>("W9X"), " ", fstr<4>("EN37")}), "K1A W9X  EN37"},
+      {join_hint_text({"CQ DX ", fstr<6>("K1/W9X"), " ", fstr<4>("FN42")}), "CQ DX K1/W9X FN42"},
+      {join_hint_text({fstr<6>("k1abc"), " ", fstr<6>("w9xyz"), " ", fstr<4>("en37")}), "K1ABC W9XYZ EN37"},
+      {join_hint_text({"UF0XYZ W9XYZ EN3", "7"}), "UF0XYZ W9XYZ EN37"},
+      {join_hint_text({"AA1AAA ZZ1ZZZ ", "R-01"}), "AA1AAA ZZ1ZZZ R-01"},
+  };
+  for (auto& t : cases) {
+    int tones[63], want_tones[63];
+    ASSERT_TRUE(encode_hint65(t.joined, tones)) << t.want;
+    EXPECT_EQ(t.joined, t.want);
+    test::sent_tones(t.want, want_tones);
+    for (int j = 0; j < 63; ++j) ASSERT_EQ(tones[j], want_tones[j]) << t.want;
+  }
+  // A text that cannot be packed (control character in a compound call's
+  // affix) is refused, its tones untouched.
+  fstr<22> bad = "CQ K1ABC/\x01 FN42";
+  int tones[63] = {-7};
+  EXPECT_FALSE(encode_hint65(bad, tones));
+  EXPECT_EQ(tones[0], -7);
 }
 
 TEST(QsoHints, EachFindsItsMessageWithSingleBlanksAndItsTones) {
