@@ -59,7 +59,7 @@ fstr<2> partner_direction(const hint_request& r) {
   const jt65_mod8_t& h = jt65_mod8;
   for (int i = 1; i <= 20; ++i) {
     const rxfreq_rec_t& e = h.rxfreq(i);
-    if (h.ninterval - e.ninterval == 2 && e.callsign == r.hiscall && std::fabs(e.dt - r.dtx) <= 0.2f &&
+    if (e.ninterval >= 0 && h.ninterval - e.ninterval == 2 && e.callsign == r.hiscall && std::fabs(e.dt - r.dtx) <= 0.2f &&
         !(e.direction == "00"))
       return e.direction;
   }
@@ -74,7 +74,7 @@ bool partner_stage(const hint_request& r, hint_answer& a) {
   for (int i = 1; i <= 20; ++i) lrxcall = lrxcall || h.rxfreq(i).callsign == r.hiscall;
   const auto matches = [&](const rxfreq_rec_t& e) {
     const int age = h.ninterval - e.ninterval;
-    return e.callsign == r.hiscall && (age == 2 || age == 4 || age == 6) &&
+    return e.ninterval >= 0 && e.callsign == r.hiscall && (age == 2 || age == 4 || age == 6) &&
            std::fabs(e.freq - h.freq) <= 3.0f && std::fabs(e.dt - r.dtx) <= 0.2f;
   };
   if (r.nlasttx != 2 && r.nlasttx != 3) {
