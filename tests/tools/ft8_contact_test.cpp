@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,12 +70,15 @@ class Ft8Contact : public ::testing::Test {
     return path;
   }
 
-  // Decodes the three periods (12:00:00, :15, :30) as own call `my`
-  // with partner `his`, QSO stage and last transmitted message.
+  // Decodes the periods (12:00:00, :15, :30) as own call `my` with
+  // partner `his`, QSO stage and last transmitted message.  Each session
+  // has a data directory of its own, as sessions run at once.
   testing::process_result decode(const std::vector<std::string>& files, const std::string& my,
                                  const std::string& his, int nqsoprogress, int nlasttx) {
+    const fs::path data = dir_ / ("data" + std::to_string(nsessions_++));
+    fs::create_directories(data);
     std::vector<std::string> args = {ZV_TEST_BINARY_DIR "/bin/zelvo-decode", "--mode", "ft8", "--utc",
-                                     "120000", "--freq", "1200", "--threads", "2", "--data", dir_.string(),
+                                     "120000", "--freq", "1200", "--threads", "2", "--data", data.string(),
                                      "--set", "nqsoprogress=" + std::to_string(nqsoprogress), "--set",
                                      "nlasttx=" + std::to_string(nlasttx)};
     if (!my.empty()) args.insert(args.end(), {"--mycall", my});
@@ -85,6 +90,7 @@ class Ft8Contact : public ::testing::Test {
   }
 
   fs::path dir_;
+  std::atomic<int> nsessions_{0};
 };
 
 struct contact_case {
@@ -114,29 +120,36 @@ TEST_F(Ft8Contact, WeakNextMessageFoundOnlyWhereExpected) {
     const std::string p3 = period("p3.wav", seed + 2, {at + std::to_string(kWeak) + " " + c.reply});
     const std::string p3x = period("p3x.wav", seed + 3, {at + std::to_string(kWeak) + " N2ABC KB7XY R-11"});
 
+    // The four engine sessions of a case are independent: run at once.
+    const bool follow_up = std::string(c.his).empty();
+    auto f_alone = std::async(std::launch::async, [&] { return decode({p3}, "", "", 0, 6); });
+    auto f_r = std::async(std::launch::async,
+                          [&] { return decode({p1, p2, p3}, c.my, c.his, c.nqsoprogress, c.nlasttx); });
+    auto f_x = std::async(std::launch::async,
+                          [&] { return decode({p1, p2, p3x}, c.my, c.his, c.nqsoprogress, c.nlasttx); });
+    auto f_other = std::async(std::launch::async, [&] {
+      return follow_up ? decode({p2, p2, p3}, c.my, c.his, c.nqsoprogress, c.nlasttx)
+                       : decode({p1, p2, p3}, "K1ABC", "G4ABC", c.nqsoprogress, c.nlasttx);
+    });
+
     // Plain decoding alone does not reach the reply.
-    const auto alone = decode({p3}, "", "", 0, 6);
+    const auto alone = f_alone.get();
     EXPECT_FALSE(has(decodes_at(alone.out, "120000"), c.reply)) << alone.out;
 
-    const auto r = decode({p1, p2, p3}, c.my, c.his, c.nqsoprogress, c.nlasttx);
+    const auto r = f_r.get();
     EXPECT_TRUE(has(decodes_at(r.out, "120000"), c.heard)) << r.out;
     const auto third = decodes_at(r.out, "120030");
     EXPECT_TRUE(has(third, c.reply)) << joined(third);
     EXPECT_LE(third.size(), 1u) << joined(third);
 
     // A weak message that is none of the expected ones: nothing is found.
-    const auto x = decode({p1, p2, p3x}, c.my, c.his, c.nqsoprogress, c.nlasttx);
+    const auto x = f_x.get();
     EXPECT_TRUE(decodes_at(x.out, "120030").empty()) << joined(decodes_at(x.out, "120030"));
 
     // Without the heard message, or in a contact with someone else, the
     // reply is not expected and not found.
-    if (std::string(c.his).empty()) {
-      const auto cold = decode({p2, p2, p3}, c.my, c.his, c.nqsoprogress, c.nlasttx);
-      EXPECT_FALSE(has(decodes_at(cold.out, "120030"), c.reply)) << cold.out;
-    } else {
-      const auto other = decode({p1, p2, p3}, "K1ABC", "G4ABC", c.nqsoprogress, c.nlasttx);
-      EXPECT_FALSE(has(decodes_at(other.out, "120030"), c.reply)) << other.out;
-    }
+    const auto other = f_other.get();
+    EXPECT_FALSE(has(decodes_at(other.out, "120030"), c.reply)) << other.out;
     seed += 10;
   }
 }
