@@ -29,22 +29,10 @@ void init_once() {
   prog_args.share_dir = dir;
   cwfilter();
   auto& m = ft8_mod1;
-  m.mycall = "W9XYZ";
-  m.hiscall = "UF0XYZ";
-  for (int i = 1; i <= 56; ++i) {
-    char r[8];
-    if (i <= 26) std::snprintf(r, sizeof r, "-%02d", i);
-    else if (i <= 52) std::snprintf(r, sizeof r, "R-%02d", i - 26);
-    else std::snprintf(r, sizeof r, "%s", i == 53 ? "AA00" : i == 54 ? "RRR" : i == 55 ? "RR73" : "73");
-    m.msg(i) = std::string("W9XYZ UF0XYZ ") + r;
-    ft8_tones t;
-    farray<std::int8_t, 1, 77> bits;
-    fstr<37> sent;
-    int i3, n3;
-    genft8sd(m.msg(i), i3, n3, sent, bits, t);
-    for (int k = 1; k <= 79; ++k) m.itone56(i, k) = t(k);
-    for (int j = 1; j <= 58; ++j) m.idtone56(i, j) = t(ft8::data_symbol(j));
-  }
+  m.mycall = m.mybcall = "W9XYZ";
+  m.hiscall = m.hisbcall = "UF0XYZ";
+  m.lmycallstd = m.lhiscallstd = true;
+  tone8();
   m.nlasttx = 3;
   m.lastrxmsg.flag = 1;
   m.lastrxmsg.msg = "W9XYZ UF0XYZ -07";

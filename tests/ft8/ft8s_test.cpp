@@ -3,9 +3,9 @@
 // the withdrawal guard, and round trips through noisy spectra.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
+#include "ft8/ft8.h"
 #include "ft8/ft8_known.h"
 #include "known_test_util.h"
 
@@ -15,29 +15,19 @@ namespace {
 using ft8test::crafted_spectra;
 using ft8test::tones_of;
 
-// The partner tables of own call W9XYZ and partner UF0XYZ, both standard:
-// reports -01..-26, R-01..R-26, the placeholder grid, RRR, RR73, 73.
-std::string partner_row(int i) {
-  char r[8];
-  if (i <= 26) std::snprintf(r, sizeof r, "-%02d", i);
-  else if (i <= 52) std::snprintf(r, sizeof r, "R-%02d", i - 26);
-  else std::snprintf(r, sizeof r, "%s", i == 53 ? "AA00" : i == 54 ? "RRR" : i == 55 ? "RR73" : "73");
-  return std::string("W9XYZ UF0XYZ ") + r;
-}
-
 class Partner : public testing::Test {
  protected:
   void SetUp() override {
     ft8test::init_tables();
+    // The partner tables of own call W9XYZ and partner UF0XYZ, both
+    // standard: reports -01..-26, R-01..R-26, the placeholder grid, RRR,
+    // RR73, 73.
     auto& m = ft8_mod1;
-    m.mycall = "W9XYZ";
-    m.hiscall = "UF0XYZ";
-    for (int i = 1; i <= 56; ++i) {
-      m.msg(i) = partner_row(i);
-      const ft8_tones t = tones_of(partner_row(i));
-      for (int k = 1; k <= 79; ++k) m.itone56(i, k) = t(k);
-      for (int j = 1; j <= 58; ++j) m.idtone56(i, j) = t(ft8::data_symbol(j));
-    }
+    m.mycall = m.mybcall = "W9XYZ";
+    m.hiscall = m.hisbcall = "UF0XYZ";
+    m.lmycallstd = m.lhiscallstd = true;
+    m.lhound = false;
+    tone8();
     stage(3, "");
   }
   static void stage(int nlasttx, const std::string& last) {
@@ -128,6 +118,22 @@ TEST_F(Partner, PartnersGridReplacesThePlaceholderRow) {
   EXPECT_EQ(m.msg(53), "W9XYZ UF0XYZ KO85");
   // R-reports are still found at this stage.
   EXPECT_TRUE(run_sent("W9XYZ UF0XYZ R-05").lft8s);
+}
+
+TEST_F(Partner, NonstandardPartnerIsShownInFull) {
+  // Own call standard, partner's not: the tones carry the partner's call
+  // hashed, the decoded text shows it in full.
+  auto& m = ft8_mod1;
+  m.hiscall = "PJ4/K1ABC";
+  m.hisbcall = "K1ABC";
+  m.lhiscallstd = false;
+  tone8();
+  ft8_tones sent;
+  for (int k = 1; k <= 79; ++k) sent(k) = m.itone56(5, k);
+  stage(1, "");
+  const outcome o = run(crafted_spectra(sent, {}, false));
+  EXPECT_TRUE(o.lft8s);
+  EXPECT_EQ(o.msg37, "W9XYZ PJ4/K1ABC -05");
 }
 
 TEST_F(Partner, NoMatchAnywhereReturnsWithoutScoring) {

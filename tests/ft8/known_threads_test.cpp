@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "ft8/ft8.h"
 #include "ft8/ft8_known.h"
 #include "known_test_util.h"
 
@@ -43,15 +44,11 @@ TEST(KnownThreads, SectionsKeepTheirOwnFollowUpTables) {
 TEST(KnownThreads, PartnersGridIsPublishedWhole) {
   ft8test::init_tables();
   auto& m = ft8_mod1;
-  m.mycall = "W9XYZ";
-  m.hiscall = "UF0XYZ";
-  for (int i = 1; i <= 56; ++i) {
-    const std::string text = i == 53 ? "W9XYZ UF0XYZ AA00" : "W9XYZ UF0XYZ -" + std::to_string(10 + i % 10);
-    m.msg(i) = text;
-    const ft8_tones t = tones_of(text);
-    for (int k = 1; k <= 79; ++k) m.itone56(i, k) = t(k);
-    for (int j = 1; j <= 58; ++j) m.idtone56(i, j) = t(ft8::data_symbol(j));
-  }
+  m.mycall = m.mybcall = "W9XYZ";
+  m.hiscall = m.hisbcall = "UF0XYZ";
+  m.lmycallstd = m.lhiscallstd = true;
+  m.lhound = false;
+  tone8();
   m.nlasttx = 2;
   m.lastrxmsg.flag = 1;
   m.lastrxmsg.msg = "W9XYZ UF0XYZ KO85";
