@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "ft8/ft8_synth.h"
@@ -53,6 +54,29 @@ TEST(SfoxRemoveFt8, SignalsOutsideTheBandOrUndecodableStay) {
   load({}, 23, false);  // silence: no candidate, nothing changes
   sfox_remove_ft8();
   EXPECT_EQ(energy(), 0.0);
+}
+
+TEST(SfoxRemoveFt8, CandidatesAtTheQsoFrequencyComeFirst) {
+  load({{1500.0f, 0.2f, 10.0f, "CQ K1ABC FN42"}, {753.125f, -0.4f, -8.0f, "W9XYZ K1ABC -12"}}, 25, true);
+  auto cand = std::make_unique<sfox_candidates>();
+  int ncand = 0;
+  sync8_w(500, 2500, 1.5f, 750, 100, *cand, ncand);
+  ASSERT_GE(ncand, 2);
+  EXPECT_LE(ncand, 100);
+  EXPECT_NEAR((*cand)(1, 1), 753.125f, 3.2f);
+  EXPECT_NEAR((*cand)(2, 1), -0.4f, 0.05f);
+  // The strong signal leads the rest, which follow by decreasing score.
+  int first_other = 1;
+  while (first_other <= ncand && std::fabs((*cand)(1, first_other) - 750.0f) <= 10.0f) ++first_other;
+  ASSERT_LE(first_other, ncand);
+  EXPECT_NEAR((*cand)(1, first_other), 1500.0f, 3.2f);
+  for (int k = first_other + 1; k <= ncand; ++k) EXPECT_LE((*cand)(3, k), (*cand)(3, k - 1)) << k;
+  // Entries within 4 Hz and 0.04 s of a stronger one are gone.
+  for (int a = 1; a <= ncand; ++a)
+    for (int b = a + 1; b <= ncand; ++b)
+      EXPECT_FALSE(std::fabs((*cand)(1, a) - (*cand)(1, b)) < 4.0f &&
+                   std::fabs((*cand)(2, a) - (*cand)(2, b)) < 0.039f)
+          << a << " " << b;
 }
 
 TEST(SfoxRemoveFt8, WaveformEdges) {

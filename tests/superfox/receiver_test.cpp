@@ -155,6 +155,24 @@ TEST(SfoxSignal, NarrowCarrierIsRemovedFromTheFirst14Seconds) {
   EXPECT_LT(std::abs(c1[90000]), 0.01f);
 }
 
+TEST(SfoxSignal, BroadPeakIsLeftInPlace) {
+  prepare_tables();
+  // Tones at 996, 1000 and 1004 Hz: one peak of RMS width 3.3 Hz, all of
+  // it inside the +-7 Hz that the search then blanks.
+  std::vector<cfloat> c0(kN, cfloat(0.0f, 0.0f));
+  for (int k = -4; k <= 4; k += 4)
+    for (int n = 0; n < kN; ++n)
+      c0[static_cast<std::size_t>(n)] += std::polar(0.1f, static_cast<float>(2.0 * M_PI * (1000.0 + k) * n / 12000.0));
+  const std::vector<cfloat> before = c0;
+  sfox_remove_tone(c0.data(), 750.0f, 100.0f);
+  // The later searches still take out what rounding leaves elsewhere in
+  // the band (there is no level threshold): changes of 1e-4, where taking
+  // out one of the tones would change samples by 0.1.
+  float dmax = 0.0f;
+  for (int n = 0; n < kN; ++n) dmax = std::max(dmax, std::abs(c0[static_cast<std::size_t>(n)] - before[static_cast<std::size_t>(n)]));
+  EXPECT_LT(dmax, 1e-3f);
+}
+
 TEST(SfoxSignal, SilentBandLeavesTheSignalAlone) {
   prepare_tables();
   // Zero spectrum: the centroid and width sums are empty; nothing may
