@@ -33,7 +33,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ladder import LINE, fifty_percent, matches, normalised, random_call, random_grid  # noqa: E402
+from contact_ladder import period_lines  # noqa: E402
+from ladder import fifty_percent, matches, random_call, random_grid  # noqa: E402
 
 MYCALL = "K9ABC"
 
@@ -57,15 +58,6 @@ def write_call3(path, n, seed):
                 continue
             seen.add(c)
             f.write("%s,%s,,\n" % (c, random_grid(rng)))
-
-
-def period_lines(stdout, hhmm):
-    out = []
-    for line in stdout.splitlines():
-        m = LINE.match(line)
-        if m and m.group(1) == hhmm:
-            out.append(normalised(m.group(6)[:26]))
-    return out
 
 
 def run_trial(job):
