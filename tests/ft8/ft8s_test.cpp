@@ -3,6 +3,7 @@
 // the withdrawal guard, and round trips through noisy spectra.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "ft8/ft8.h"
@@ -163,6 +164,30 @@ TEST_F(Partner, StrongSyncOverWeakDataIsWithdrawn) {
   EXPECT_FALSE(o.lft8s);
   EXPECT_EQ(o.msg37, "");
   for (int k = 1; k <= 79; ++k) EXPECT_EQ(o.itone(k), t(k));  // the withdrawn message's tones
+}
+
+// Flat spectra, silent ones and spectra of a period holding NaN or
+// infinity: every decoder finds nothing (no division by zero may turn
+// into an acceptance).
+TEST_F(Partner, DegenerateSpectraFindNothing) {
+  tonesd(fstr<37>("K1ABC G4XYZ -07"), false);
+  for (float v : {0.0f, 1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    for (int nlasttx : {1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << "value " << v << ", nlasttx " << nlasttx);
+      stage(nlasttx, "");
+      ft8_spectra s8;
+      s8.fill(v);
+      for (int depth = 1; depth <= 3; ++depth) EXPECT_FALSE(run(s8, 0.0f, depth).lft8s);
+      ft8_tones itone;
+      fstr<37> msg;
+      bool lsd = false;
+      ft8sd1(s8, itone, fstr<37>("K1ABC G4XYZ -07"), msg, lsd, false);
+      ft8sd(s8, 2.0f, itone, fstr<37>("K1ABC G4XYZ -07"), msg, lsd, false);
+      ft8mf1(s8, itone, fstr<37>("K1ABC G4XYZ -07"), msg, lsd);
+      ft8mfcq(s8, itone, fstr<37>("CQ G4XYZ IO91"), msg, lsd);
+      ft8sd1(s8, itone, fstr<37>("CQ G4XYZ IO91"), msg, lsd, true);
+      EXPECT_FALSE(lsd);
+    }
 }
 
 TEST_F(Partner, NoisySpectraRoundTripAndNoise) {
