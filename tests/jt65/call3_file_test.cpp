@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "call3_test_dir.h"
 #include "jt65/call3_file.h"
@@ -130,6 +132,24 @@ TEST(Call3File, OddContentIsReadSafely) {
   EXPECT_EQ(entries[0].call, "W9XYZ");
   EXPECT_EQ(entries[1].call.view(), std::string_view("K1\0AB ", 6));
   EXPECT_EQ(entries[2].call, "G4XRT");
+}
+
+TEST(Call3File, TwoSectionsReadAtOnce) {
+  // The JT65 and JT9 sections may read the list at the same time; each
+  // reading has its own handle and gets the whole list.
+  test::call3_dir dir;
+  std::string content;
+  for (int i = 0; i < 3000; ++i) content += "K" + std::to_string(i % 10) + "ABC,FN42,\n";
+  dir.write(content);
+  std::size_t counts[2][20] = {};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 2; ++t)
+    readers.emplace_back([&counts, t] {
+      for (int k = 0; k < 20; ++k) counts[t][k] = read_call3().size();
+    });
+  for (auto& r : readers) r.join();
+  for (const auto& per_thread : counts)
+    for (std::size_t n : per_thread) EXPECT_EQ(n, 3000u);
 }
 
 }  // namespace
