@@ -154,6 +154,10 @@ MODES = {
                 decode_args=[]),
     # One frame per period: --signals gives the ordinary FT8 signals beside it.
     "superfox": dict(frame=superfox_frame, decode_args=[]),
+    "jt9": dict(fmin=300, fmax=2700, width=16, dt=(-1.0, 1.5), message=messages_72,
+                decode_args=["--set", "lhint=0"]),
+    "jt10": dict(fmin=300, fmax=2700, width=70, dt=(-1.0, 1.5), message=messages_72,
+                 decode_args=["--set", "lhint=0"]),
 }
 
 
