@@ -1,7 +1,6 @@
 // Frequency, drift and time refinement of the JT9-family chains: a
 // coordinate search over (a1, a2, a3) with parabolic interpolation,
 // maximising the coherent power of the sync symbols.
-#include <array>
 #include <cmath>
 
 #include "dsp/dsp.h"
@@ -33,10 +32,6 @@ struct fchisq_state_t {
   }
 };
 fchisq_state_t fchisq_state, fchisq10_state;
-
-// The correction of the frame by frequency and drift only: a3 is a shift
-// in samples, already applied to the frame, not a frequency curvature.
-std::array<float, 3> frequency_part(const float* acorr) { return {acorr[0], acorr[1], 0.0f}; }
 
 float sum_symbol(const frame_t& c, int j) {
   cfloat z(0.0f, 0.0f);
@@ -126,7 +121,7 @@ float fchisq(const frame_t& work, float fsdown, const float* acorr) {
   auto& st = fchisq_state;
   if (!st.same(acorr)) {
     for (int k = 0; k < 3; ++k) st.a[k] = acorr[k];
-    twkfreq(work.data(), st.c4.data(), kNpts, fsdown, frequency_part(acorr).data());
+    twkfreq(work.data(), st.c4.data(), kNpts, fsdown, acorr);
   }
   const auto& isync = isync9();
   float s = 0.0f;
@@ -139,7 +134,7 @@ float fchisq10(const frame_t& work, float fsdown, const float* acorr) {
   auto& st = fchisq10_state;
   if (!st.same(acorr)) {
     for (int k = 0; k < 3; ++k) st.a[k] = acorr[k];
-    twkfreq(work.data(), st.c4.data(), kNpts, fsdown, frequency_part(acorr).data());
+    twkfreq(work.data(), st.c4.data(), kNpts, fsdown, acorr);
     const float aa[3] = {-6.944444f, 0.0f, 0.0f};
     twkfreq(st.c4.data(), st.c5.data(), kNpts, fsdown, aa);
   }
