@@ -36,7 +36,12 @@ void normalise_columns(qpc_pdfs& py2) {
   for (int j = 0; j <= 127; ++j) {
     float s = 0.0f;
     for (int v = 0; v <= 127; ++v) s += py2(v, j);
-    for (int v = 0; v <= 127; ++v) py2(v, j) = s > 0.0f ? py2(v, j) / s : 0.0f;
+    float* col = &py2(0, j);
+    if (s > 0.0f) {
+      for (int v = 0; v <= 127; ++v) col[v] /= s;
+    } else {
+      std::fill(col, col + 128, 0.0f);
+    }
   }
 }
 

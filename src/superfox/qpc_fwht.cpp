@@ -1,5 +1,7 @@
 // Walsh-Hadamard transforms of pdfs for the XOR convolution of the polar
 // decoder: natural (Sylvester) order, unnormalised, out of place.
+#include <cstring>
+
 #include "superfox/superfox.h"
 
 namespace zv {
@@ -44,6 +46,44 @@ void fwht(float* dst, const float* src) {
   }
 }
 
+// The convolution's transforms on 32 groups of four values: the two
+// innermost stages inside each group, then whole groups.  Every output is
+// formed by the same additions as in fwht<128> (x * -1 + y is exactly
+// y - x), so the results agree to the bit.
+typedef float v4 __attribute__((vector_size(16)));
+typedef int i4 __attribute__((vector_size(16)));
+
+inline v4 swap_pairs(v4 a) {
+#if defined(__clang__)
+  return __builtin_shufflevector(a, a, 1, 0, 3, 2);
+#else
+  return __builtin_shuffle(a, i4{1, 0, 3, 2});
+#endif
+}
+
+inline v4 swap_halves(v4 a) {
+#if defined(__clang__)
+  return __builtin_shufflevector(a, a, 2, 3, 0, 1);
+#else
+  return __builtin_shuffle(a, i4{2, 3, 0, 1});
+#endif
+}
+
+inline void fwht128_groups(v4* x) {
+  const v4 s1 = {1.0f, -1.0f, 1.0f, -1.0f}, s2 = {1.0f, 1.0f, -1.0f, -1.0f};
+  for (int g = 0; g < 32; ++g) {
+    x[g] = x[g] * s1 + swap_pairs(x[g]);
+    x[g] = x[g] * s2 + swap_halves(x[g]);
+  }
+  for (int h = 1; h < 32; h *= 2)
+    for (int i = 0; i < 32; i += 2 * h)
+      for (int j = i; j < i + h; ++j) {
+        const v4 a = x[j], b = x[j + h];
+        x[j] = a + b;
+        x[j + h] = a - b;
+      }
+}
+
 }  // namespace
 
 void qpc_fwht8(float* dst, const float* src) { fwht8(dst, src); }
@@ -53,12 +93,16 @@ void qpc_fwht64(float* dst, const float* src) { fwht<64>(dst, src); }
 void qpc_fwht128(float* dst, const float* src) { fwht<128>(dst, src); }
 
 void pdf_conv(float* out, const float* a, const float* b) {
-  float ha[128], hb[128], prod[128];
-  fwht<128>(ha, a);
-  fwht<128>(hb, b);
-  for (int i = 0; i < 128; ++i) prod[i] = ha[i] * hb[i];
-  fwht<128>(out, prod);
-  for (int i = 0; i < 128; ++i) out[i] *= 1.0f / 128.0f;
+  v4 ha[32], hb[32];
+  std::memcpy(ha, a, sizeof ha);
+  std::memcpy(hb, b, sizeof hb);
+  fwht128_groups(ha);
+  fwht128_groups(hb);
+  for (int g = 0; g < 32; ++g) ha[g] *= hb[g];
+  fwht128_groups(ha);
+  const v4 scale = {1.0f / 128.0f, 1.0f / 128.0f, 1.0f / 128.0f, 1.0f / 128.0f};
+  for (int g = 0; g < 32; ++g) ha[g] *= scale;
+  std::memcpy(out, ha, sizeof ha);
 }
 
 }  // namespace zv

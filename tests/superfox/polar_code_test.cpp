@@ -55,6 +55,14 @@ TEST(QpcTransforms, WalshHadamardAndXorConvolutionMatchTheirDefinitions) {
     for (int i = 0; i < c.n; ++i) EXPECT_NEAR(got[i], want[i], 1e-3f) << c.n << " " << i;
   }
   pdf_conv(got, a, b);
+  // The convolution's own transform path agrees to the bit with the
+  // composition of the public transforms.
+  float ha[128], hb[128], prod[128], ref[128];
+  qpc_fwht128(ha, a);
+  qpc_fwht128(hb, b);
+  for (int i = 0; i < 128; ++i) prod[i] = ha[i] * hb[i];
+  qpc_fwht128(ref, prod);
+  for (int i = 0; i < 128; ++i) EXPECT_EQ(got[i], ref[i] * (1.0f / 128.0f)) << i;
   for (int v = 0; v < 128; ++v) {
     double s = 0;
     for (int x = 0; x < 128; ++x) s += static_cast<double>(a[x]) * b[x ^ v];
