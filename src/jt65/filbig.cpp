@@ -65,16 +65,6 @@ T* fftw_array(std::size_t n) {
   return static_cast<T*>(p);
 }
 
-unsigned planner_flags() {
-  switch (patience.npatience) {
-    case 1: return FFTW_ESTIMATE_PATIENT;
-    case 2: return FFTW_MEASURE;
-    case 3: return FFTW_PATIENT;
-    case 4: return FFTW_EXHAUSTIVE;
-    default: return FFTW_ESTIMATE;
-  }
-}
-
 void set_up(filbig_state_t& st) {
   int n = patience.nthreads;
   if (jt65_mod6.nnmode == 74) {
