@@ -78,6 +78,26 @@ class Ft4RoundTrip : public ::testing::Test {
   fs::path dir_;
 };
 
+TEST_F(Ft4RoundTrip, ToneAndPayloadListings) {
+  const auto r = testing::run_process({ZV_TEST_BINARY_DIR "/bin/zelvo-synth", "--mode", "ft4", "--tones",
+                                       "CQ K1ABC FN42", "K1ABC W9XYZ RR73"},
+                                      60);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream in(r.out);
+  int n = 0;
+  for (std::string l; std::getline(in, l); ++n) {
+    ASSERT_EQ(l.size(), 103u) << l;
+    EXPECT_EQ(l.find_first_not_of("0123"), std::string::npos) << l;
+    EXPECT_EQ(l.substr(0, 4) + l.substr(33, 4) + l.substr(66, 4) + l.substr(99, 4), "0132102323103201");
+  }
+  EXPECT_EQ(n, 2);
+  const auto p = testing::run_process({ZV_TEST_BINARY_DIR "/bin/zelvo-synth", "--mode", "ft4", "--payload",
+                                       "cq  k1abc fn42"},
+                                      60);
+  ASSERT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.out.substr(77), " CQ K1ABC FN42\n");
+}
+
 TEST_F(Ft4RoundTrip, BusyPeriodDecodesToTheExactTexts) {
   const struct {
     int freq;
