@@ -76,6 +76,12 @@ double synth_amplitude(float snr_db) {
   return std::sqrt(2.0 * pnoise * std::pow(10.0, snr_db / 10.0));
 }
 
+void add_synth_wave(std::vector<float>& audio, const cfloat* wave, int nwave, long start, cfloat rot) {
+  const long size = static_cast<long>(audio.size());
+  for (long n = std::max(0L, -start); n < nwave && start + n < size; ++n)
+    audio[static_cast<std::size_t>(start + n)] += (rot * wave[n]).real();
+}
+
 void add_synth_noise(std::vector<float>& audio, std::mt19937_64& rng) {
   std::normal_distribution<float> gauss(0.0f, kSynthNoiseRms);
   for (float& v : audio) v += gauss(rng);

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/cfloat.h"
+
 namespace zv {
 
 constexpr int kSynthRate = 12000;            // samples/s
@@ -37,6 +39,11 @@ std::string normalised_message(std::string_view message);
 // Peak amplitude of a constant-envelope signal whose power stands snr_db
 // above the power of kSynthNoiseRms white noise in 2500 Hz.
 double synth_amplitude(float snr_db);
+
+// Adds Re(rot * wave(n)) to audio[start + n] for n = 0..nwave-1, where
+// that sample exists: a signal placed in the period, possibly cut at its
+// ends.
+void add_synth_wave(std::vector<float>& audio, const cfloat* wave, int nwave, long start, cfloat rot);
 
 // Adds white Gaussian noise of rms kSynthNoiseRms to every sample.
 void add_synth_noise(std::vector<float>& audio, std::mt19937_64& rng);

@@ -54,11 +54,7 @@ bool synth_period(const std::vector<synth_signal>& signals, std::uint64_t seed, 
     const cfloat rot = std::polar(static_cast<float>(synth_amplitude(s.snr_db)), phase(rng));
     // The waveform starts one symbol (its rising end) before symbol 1.
     const long start = std::lround((kSynthNominalStart + s.dt_s) * kSynthRate) - kNsps;
-    for (int n = 0; n < kNwave; ++n) {
-      const long i = start + n;
-      if (i < 0 || i >= kSynthPeriodSamples) continue;
-      audio[static_cast<std::size_t>(i)] += (rot * cwave[static_cast<std::size_t>(n)]).real();
-    }
+    add_synth_wave(audio, cwave.data(), kNwave, start, rot);
   }
   if (noise) add_synth_noise(audio, rng);
   return true;

@@ -11,14 +11,6 @@
 namespace zv::synth {
 namespace {
 
-// Warns when the message will be received as another text than given.
-void warn_if_changed(const std::string& message, const fstr<37>& msgsent) {
-  const std::string want = normalised_message(message);
-  const std::string got(msgsent.trimmed());
-  if (want != got)
-    std::cerr << "zelvo-synth: \"" << message << "\" is sent as \"" << got << "\"\n";
-}
-
 int show_messages(const options& o, bool tones) {
   if (o.args.empty()) return fail("no message given");
   for (const std::string& m : o.args) {
@@ -27,7 +19,7 @@ int show_messages(const options& o, bool tones) {
     ft4::tones itone;
     std::string error;
     if (!ft4::synth_message(m, c77, msgsent, itone, error)) return fail(error);
-    warn_if_changed(m, msgsent);
+    warn_if_sent_differently(m, msgsent.trimmed());
     if (tones) {
       std::string digits;
       for (int i = 1; i <= ft4::kNsym; ++i) digits += static_cast<char>('0' + itone(i));
@@ -56,7 +48,7 @@ int period(const options& o) {
     ft4::tones itone;
     std::string error;
     if (!ft4::synth_message(s.message, c77, msgsent, itone, error)) return fail(error);
-    warn_if_changed(s.message, msgsent);
+    warn_if_sent_differently(s.message, msgsent.trimmed());
   }
   std::vector<float> audio;
   std::string error;

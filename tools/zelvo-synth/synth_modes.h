@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zv::synth {
@@ -32,6 +33,10 @@ const std::vector<mode>& synth_modes();
 constexpr int kUsage = 2;
 constexpr int kFail = 1;
 int fail(const std::string& what);  // prints "zelvo-synth: what", returns kFail
+
+// Warns on standard error when a message of the 77-bit modes will be
+// received as another text (`sent`) than given.
+void warn_if_sent_differently(const std::string& message, std::string_view sent);
 
 // 16-bit mono WAV at `rate`; refuses a period that would clip.
 bool write_wav(const std::string& path, const std::vector<float>& audio, int rate,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "dsp/synth_signal.h"
 #include "synth_modes.h"
 
 namespace zv::synth {
@@ -12,6 +13,11 @@ namespace zv::synth {
 int fail(const std::string& what) {
   std::cerr << "zelvo-synth: " << what << "\n";
   return kFail;
+}
+
+void warn_if_sent_differently(const std::string& message, std::string_view sent) {
+  const std::string want = normalised_message(message);
+  if (want != sent) std::cerr << "zelvo-synth: \"" << message << "\" is sent as \"" << sent << "\"\n";
 }
 
 bool write_wav(const std::string& path, const std::vector<float>& audio, int rate,
