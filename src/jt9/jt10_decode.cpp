@@ -23,8 +23,11 @@ struct jt10_memory_t {
 };
 jt10_memory_t jt10_memory;
 
-// Half-width in bins of the area marked done around a report of this SNR.
-int done_width(int snr) {
+}  // namespace
+
+namespace jt9 {
+
+int jt10_done_width(int snr) {
   if (snr >= 15) return 6;
   if (snr >= -5) return 5;
   if (snr >= -10) return 4;
@@ -34,7 +37,7 @@ int done_width(int snr) {
   return 0;
 }
 
-}  // namespace
+}  // namespace jt9
 
 void jt10_decoder::decode(jt10_callback cb, int nutc, int nfqso, int newdat9, int nsamp8, int nfa,
                           int nfb, int, int nhalfsym, int nagain, bool lqsoonly, int njt10depth,
@@ -97,7 +100,7 @@ void jt10_decoder::decode(jt10_callback cb, int nutc, int nfqso, int newdat9, in
     const int snr = snr_db(o.snrest);
     if (callback != nullptr)
       callback(*this, nutc, snr, o.dtsig, o.fsig, fstr<26>(r.msg.view()), mark);
-    const int w = done_width(snr);
+    const int w = jt10_done_width(snr);
     book.mark_done(bin - w, bin + w);
     book.remember(r.lhinted ? nqsobin : bin, r.msg);
     remember_report(mem.rxfdec, r, o.fsig, o.dtsig, nfqso, mycall);

@@ -98,6 +98,10 @@ inline float cpu_seconds_since(std::clock_t start) {
   return static_cast<float>(std::clock() - start) / static_cast<float>(CLOCKS_PER_SEC);
 }
 
+// Half-width in JT10 bins of the area marked done around a report of this
+// SNR [dB]: stronger signals spread further.
+int jt10_done_width(int snr);
+
 // nint of an SNR estimate that may be far out of range.
 int snr_db(float snrest);
 

@@ -9,6 +9,7 @@
 
 #include "jt9/jt10_decode.h"
 #include "jt9/jt9_decode.h"
+#include "jt9/jt9_driver.h"
 #include "jt9/jt9s_decode.h"
 #include "jt9_test_util.h"
 
@@ -123,6 +124,14 @@ TEST(Jt10Driver, SignalsInNoiseAreEachReportedOnceAndNoiseGivesNothing) {
   expect_each_once(decode_jt10(), sigs, 1.0f, 0.15f);
   jt9::test::load_interval({}, true, seed + 1);
   EXPECT_TRUE(decode_jt10().empty());
+}
+
+TEST(Jt10Driver, DoneAreaGrowsWithTheSnr) {
+  const struct {
+    int snr, w;
+  } cases[] = {{30, 6}, {15, 6}, {14, 5}, {-5, 5}, {-6, 4}, {-10, 4}, {-11, 3},
+               {-16, 3}, {-17, 2}, {-19, 2}, {-20, 1}, {-21, 0}, {-99, 0}};
+  for (const auto& c : cases) EXPECT_EQ(jt9::jt10_done_width(c.snr), c.w) << c.snr;
 }
 
 TEST(Jt9DualDriver, DecodesFromItsOwnCopyAndMovesItsQsoFrequency) {
