@@ -164,11 +164,11 @@ void ft8b_call::bookkeeping() {
   // Message-form flags of a compound partner call (Hound mode).
   if (m.lhound && a.nsecond == 0 && !m.lmshv && !m.lpelmix && m.hiscall.len_trim() > 4 &&
       m.hiscall.index("/") > 1) {
-    bool set_mshv = false, set_pelmix = false;
+    bool set_lmshv = false, set_pelmix = false;
     if (packjt77.lcommonft8b) {
-      set_mshv = true;
+      set_lmshv = true;
     } else if (a.i3 == 4 && lc77) {
-      set_mshv = msg.index(hist) > 4 && c77(74) == '0' && ih1 == 0 && c77(72) == '1' &&
+      set_lmshv = msg.index(hist) > 4 && c77(74) == '0' && ih1 == 0 && c77(72) == '1' &&
                  c77(73) == '0';
     } else if (a.i3 == 1 && lc77 && msg.index(m.hisbcall.trimmed()) > 4) {
       long n = 0;
@@ -176,12 +176,12 @@ void ft8b_call::bookkeeping() {
       if (n >= 2063592) {
         n -= 2063592;
         if (n < (1L << 22))
-          set_mshv = msg.index(hist) > 4;
+          set_lmshv = msg.index(hist) > 4;
         else
           set_pelmix = msg.index(" " + std::string(m.hisbcall.trimmed()) + " ") > 4;
       }
     }
-    if (set_mshv) {
+    if (set_lmshv) {
       std::lock_guard<std::mutex> lock(m.locks.lmshv);
       m.lmshv = true;
     }
