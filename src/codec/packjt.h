@@ -37,6 +37,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "support/bounds.h"
@@ -164,6 +165,10 @@ bool packmsg(const fstr<22>& msg0, int* dat, int& itype);
 // dat(1..12), each 0..63 -> message text.  Never writes a character below
 // code 32.
 void unpackmsg(const int* dat, fstr<22>& msg);
+// A message a synthesiser is asked to send -> dat(1..12) and the text
+// they unpack to.  Returns false with a reason when the message is empty,
+// longer than 22 characters or cannot be packed.
+bool pack_sent_message(std::string_view message, int* dat, fstr<22>& msgsent, std::string& error);
 
 // sym(i), i = 1..nsymd = the next m0 bytes of dbits read as bits, first
 // most significant (0 when m0 < 1).

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 namespace zv {
 
@@ -24,9 +25,17 @@ bool next_number(std::string_view& rest, float& v) {
   return true;
 }
 
+// A limit as the error text shows it: "5900", "-2.5".
+std::string shown(float v) {
+  std::ostringstream os;
+  os << v;
+  return os.str();
+}
+
 }  // namespace
 
-bool parse_synth_signal(std::string_view text, synth_signal& s, std::string& error) {
+bool parse_synth_signal(std::string_view text, synth_signal& s, std::string& error,
+                        const synth_limits& limits) {
   std::string_view rest = text;
   if (!next_number(rest, s.freq_hz) || !next_number(rest, s.dt_s) || !next_number(rest, s.snr_db)) {
     error = "expected \"FREQ_HZ DT_S SNR_DB MESSAGE\", got \"" + std::string(text) + "\"";
@@ -35,22 +44,23 @@ bool parse_synth_signal(std::string_view text, synth_signal& s, std::string& err
   const std::size_t a = rest.find_first_not_of(" \t");
   const std::size_t b = rest.find_last_not_of(" \t\r\n");
   s.message = a == std::string_view::npos ? std::string() : std::string(rest.substr(a, b - a + 1));
-  // Every mode's tones span less than 100 Hz above tone 0 and must stay
-  // below half the sample rate.
-  if (s.freq_hz < 0.0f || s.freq_hz > 5900.0f) {
-    error = "frequency out of range 0..5900 Hz in \"" + std::string(text) + "\"";
+  if (s.freq_hz < 0.0f || s.freq_hz > limits.max_freq_hz) {
+    error = "frequency out of range 0.." + shown(limits.max_freq_hz) + " Hz in \"" +
+            std::string(text) + "\"";
     return false;
   }
-  if (s.dt_s < -2.5f || s.dt_s > 2.5f) {
-    error = "DT out of range -2.5..2.5 s in \"" + std::string(text) + "\"";
+  if (s.dt_s < limits.min_dt_s || s.dt_s > limits.max_dt_s) {
+    error = "DT out of range " + shown(limits.min_dt_s) + ".." + shown(limits.max_dt_s) +
+            " s in \"" + std::string(text) + "\"";
     return false;
   }
   if (s.snr_db < -50.0f || s.snr_db > 60.0f) {
     error = "SNR out of range -50..60 dB in \"" + std::string(text) + "\"";
     return false;
   }
-  if (s.message.empty() || s.message.size() > 37) {
-    error = "message must have 1 to 37 characters in \"" + std::string(text) + "\"";
+  if (s.message.empty() || s.message.size() > limits.max_chars) {
+    error = "message must have 1 to " + std::to_string(limits.max_chars) + " characters in \"" +
+            std::string(text) + "\"";
     return false;
   }
   return true;

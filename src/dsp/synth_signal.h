@@ -28,10 +28,21 @@ struct synth_signal {
   std::string message;
 };
 
+// What a mode accepts of a signal; the defaults suit every mode whose
+// period leaves 2.5 s on either side of the nominal start.
+struct synth_limits {
+  float max_freq_hz = 5900.0f;  // tone 0; the mode's tones must stay below 6000 Hz
+  float min_dt_s = -2.5f;
+  float max_dt_s = 2.5f;
+  std::size_t max_chars = 37;  // message length
+};
+
 // Parses "FREQ_HZ DT_S SNR_DB MESSAGE".  Returns false with a reason when
-// a number is missing or out of range (frequency 0..5900 Hz, DT -2.5..2.5
-// s, SNR -50..60 dB) or the message is empty or longer than 37 characters.
-bool parse_synth_signal(std::string_view text, synth_signal& s, std::string& error);
+// a number is missing or out of range (frequency 0..max_freq_hz, DT
+// min_dt_s..max_dt_s, SNR -50..60 dB) or the message is empty or longer
+// than max_chars.
+bool parse_synth_signal(std::string_view text, synth_signal& s, std::string& error,
+                        const synth_limits& limits = {});
 
 // The message text as the packer sees it: upper case, single blanks.
 std::string normalised_message(std::string_view message);

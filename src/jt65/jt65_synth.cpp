@@ -30,16 +30,7 @@ bool parse_synth_signal(std::string_view text, synth_signal& s, std::string& err
 
 bool synth_message(std::string_view message, farray<int, 1, 12>& dat, fstr<22>& msgsent,
                    farray<int, 1, 126>& tones, std::string& error) {
-  if (message.empty() || message.size() > 22) {
-    error = "message must have 1 to 22 characters: \"" + std::string(message) + "\"";
-    return false;
-  }
-  int itype = 0;
-  if (!packmsg(fstr<22>(message), dat.data(), itype)) {
-    error = "cannot pack message \"" + std::string(message) + "\"";
-    return false;
-  }
-  unpackmsg(dat.data(), msgsent);
+  if (!pack_sent_message(message, dat.data(), msgsent, error)) return false;
   farray<int, 1, 63> sent;
   rs_encode(dat.data(), sent.data());
   interleave63(sent.data(), 1);

@@ -15,25 +15,21 @@
 #include <string_view>
 #include <vector>
 
+#include "dsp/synth_signal.h"
 #include "support/farray.h"
 #include "support/fstr.h"
 
 namespace zv::jt9 {
 
-constexpr int kSynthRate = 12000;            // samples/s
-constexpr int kSynthPeriodSamples = 624000;  // 52 s, the JT buffer
-constexpr float kSynthNoiseRms = 100.0f;     // noise level, 16-bit units
+constexpr int kSynthRate = zv::kSynthRate;       // samples/s
+constexpr int kSynthPeriodSamples = 624000;      // 52 s, the JT buffer
+constexpr float kSynthNoiseRms = zv::kSynthNoiseRms;
 
-struct synth_signal {
-  float freq_hz = 0;
-  float dt_s = 0;
-  float snr_db = 0;
-  std::string message;
-};
+using synth_signal = zv::synth_signal;
 
-// Parses "FREQ_HZ DT_S SNR_DB MESSAGE".  Returns false with a reason when
-// a number is missing or out of range (frequency 0..5000 Hz, dt -3..6 s,
-// SNR -50..60 dB) or the message is empty or longer than 22 characters.
+// Parses "FREQ_HZ DT_S SNR_DB MESSAGE" as every mode does, within the
+// ranges of this mode: frequency 0..5000 Hz, dt -3..6 s, a message of 1 to
+// 22 characters.
 bool parse_synth_signal(std::string_view text, synth_signal& s, std::string& error);
 
 // Packs a message: its twelve 6-bit words, the text a receiver shows and

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/synth_signal.h"
 #include "jt65/jt65_synth.h"
 #include "jt9/jt9_synth.h"
 #include "synth_modes.h"
@@ -42,10 +43,7 @@ int period(const options& o) {
     return fail(error);
   std::mt19937_64 rng(o.seed + 1);
   if (!jt9::synth_add(s9, false, rng, audio, error)) return fail(error);
-  if (o.noise) {
-    std::normal_distribution<float> gauss(0.0f, jt9::kSynthNoiseRms);
-    for (float& v : audio) v += gauss(rng);
-  }
+  if (o.noise) add_synth_noise(audio, rng);
   if (!write_wav(o.out, audio, jt9::kSynthRate, error)) return fail(error);
   return 0;
 }
