@@ -97,6 +97,39 @@ class hint_list {
   std::vector<std::uint8_t> usable_;
 };
 
+// The saved list of one member that follows a QSO: partner messages are
+// rebuilt when the partner call changes, dummy messages built once.
+// Encode normalises a text and writes its tones; false when the text
+// cannot be packed (that entry is never scored).
+template <bool (*Encode)(fstr<22>&, int*)>
+struct saved_hint_list {
+  saved_hint_list(int nsym, int size) : list(nsym, size) {}
+
+  hint_list<int> list;
+  // Zero bytes equal no call, so the first call always builds.
+  fstr<6> prevcall = fstr<6>::zeros();
+  bool first = true;
+
+  // True once: the caller builds the dummy messages now.
+  bool dummies_pending() {
+    if (!first) return false;
+    first = false;
+    return true;
+  }
+  // True when call differs from the one the partner messages were built
+  // for; remembers it.
+  bool partner_changed(const fstr<6>& call) {
+    if (call == prevcall) return false;
+    prevcall = call;
+    return true;
+  }
+  // Encodes the joined text into position k.
+  void set(int k, fstr<22> text) {
+    list.set_usable(k, Encode(text, list.tones(k)));
+    list.text(k) = text;
+  }
+};
+
 // Best and second-best ratios of a scored list.
 struct hint_ranking {
   float best = -99.0f;

@@ -33,26 +33,8 @@ bool encode_hint9(fstr<22>& text, Sym* sym) {
 }
 
 // The saved list of one QSO member.
-struct qso_list {
-  explicit qso_list(int size) : list(kNdata, size) {}
-  hints::hint_list<int> list;
-  fstr<6> prevcall = fstr<6>::zeros();  // zero bytes: no call yet
-  bool first = true;
-
-  bool dummies_pending() {
-    if (!first) return false;
-    first = false;
-    return true;
-  }
-  bool partner_changed(const fstr<6>& call) {
-    if (call == prevcall) return false;
-    prevcall = call;
-    return true;
-  }
-  void set(int k, fstr<22> text) {
-    list.set_usable(k, encode_hint9(text, list.tones(k)));
-    list.text(k) = text;
-  }
+struct qso_list : hints::saved_hint_list<encode_hint9<int>> {
+  explicit qso_list(int size) : saved_hint_list(kNdata, size) {}
 };
 
 // The saved call list of one call-list member.

@@ -1,56 +1,27 @@
 // FT8: 79 tones of 1920 samples in a 180,000-sample period, nominal start
 // 0.5 s into it.
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "ft8/ft8_synth.h"
+#include "messages77.h"
 #include "synth_modes.h"
 
 namespace zv::synth {
 namespace {
 
-int show_messages(const options& o, bool tones) {
-  if (o.args.empty()) return fail("no message given");
+bool pack(std::string_view message, fstr<77>& c77, fstr<37>& msgsent, farray<int, 1, 79>& itone,
+          std::string& error) {
   ft8::synth_prepare();
-  for (const std::string& m : o.args) {
-    fstr<77> c77;
-    fstr<37> msgsent;
-    farray<int, 1, 79> itone;
-    std::string error;
-    if (!ft8::synth_message(m, c77, msgsent, itone, error)) return fail(error);
-    warn_if_sent_differently(m, msgsent.trimmed());
-    if (tones) {
-      std::string digits;
-      for (int i = 1; i <= 79; ++i) digits += static_cast<char>('0' + itone(i));
-      std::cout << digits << "\n";
-    } else {
-      std::cout << c77.view() << " " << msgsent.trimmed() << "\n";
-    }
-  }
-  return 0;
+  return ft8::synth_message(message, c77, msgsent, itone, error);
 }
 
-int payload(const options& o) { return show_messages(o, false); }
-int tones(const options& o) { return show_messages(o, true); }
+int payload(const options& o) { return show_77bit_messages<79>(o, false, pack); }
+int tones(const options& o) { return show_77bit_messages<79>(o, true, pack); }
 
 int period(const options& o) {
   std::vector<ft8::synth_signal> signals;
-  for (const std::string& a : o.args) {
-    ft8::synth_signal s;
-    std::string error;
-    if (!ft8::parse_synth_signal(a, s, error)) return fail(error);
-    signals.push_back(s);
-  }
-  ft8::synth_prepare();
-  for (const auto& s : signals) {
-    fstr<77> c77;
-    fstr<37> msgsent;
-    farray<int, 1, 79> itone;
-    std::string error;
-    if (!ft8::synth_message(s.message, c77, msgsent, itone, error)) return fail(error);
-    warn_if_sent_differently(s.message, msgsent.trimmed());
-  }
+  if (const int rc = parse_77bit_signals<79>(o, pack, signals); rc != 0) return rc;
   std::vector<float> audio;
   std::string error;
   if (!ft8::synth_period(signals, o.seed, o.noise, audio, error)) return fail(error);

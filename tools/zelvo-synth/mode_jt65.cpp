@@ -10,13 +10,6 @@
 namespace zv::synth {
 namespace {
 
-// Warns when the message will be received as another text than given.
-void warn_if_changed(const std::string& message, const fstr<22>& msgsent) {
-  const std::string got(msgsent.trimmed());
-  if (normalised_message(message) != got)
-    std::cerr << "zelvo-synth: \"" << message << "\" is sent as \"" << got << "\"\n";
-}
-
 int show_messages(const options& o, bool tones) {
   if (o.args.empty()) return fail("no message given");
   for (const std::string& m : o.args) {
@@ -25,7 +18,7 @@ int show_messages(const options& o, bool tones) {
     farray<int, 1, 126> itone;
     std::string error;
     if (!jt65::synth_message(m, dat, msgsent, itone, error)) return fail(error);
-    warn_if_changed(m, msgsent);
+    warn_if_sent_differently(m, msgsent.trimmed());
     if (tones) {
       std::string line;
       for (int i = 1; i <= 126; ++i) line += (i > 1 ? " " : "") + std::to_string(itone(i));
@@ -52,7 +45,7 @@ int period(const options& o) {
     fstr<22> msgsent;
     farray<int, 1, 126> itone;
     if (!jt65::synth_message(s.message, dat, msgsent, itone, error)) return fail(error);
-    warn_if_changed(s.message, msgsent);
+    warn_if_sent_differently(s.message, msgsent.trimmed());
     signals.push_back(s);
   }
   std::vector<float> audio;

@@ -32,9 +32,7 @@ int show(const options& o, bool jt10, bool tones) {
     if (!jt9::synth_message(m, jt10, dat, msgsent, itone, error)) return fail(error);
     warn_if_changed(m, msgsent);
     if (tones) {
-      std::string digits;
-      for (int i = 1; i <= 85; ++i) digits += static_cast<char>('0' + itone(i));
-      std::cout << digits << "\n";
+      std::cout << tone_digits(itone.data(), 85) << "\n";
     } else {
       for (int i = 1; i <= 12; ++i) std::cout << dat(i) << " ";
       std::cout << msgsent.trimmed() << "\n";

@@ -34,9 +34,12 @@ constexpr int kUsage = 2;
 constexpr int kFail = 1;
 int fail(const std::string& what);  // prints "zelvo-synth: what", returns kFail
 
-// Warns on standard error when a message of the 77-bit modes will be
-// received as another text (`sent`) than given.
+// Warns on standard error when a message will be received as another
+// text (`sent`) than given, blanks and letter case aside.
 void warn_if_sent_differently(const std::string& message, std::string_view sent);
+
+// tones(1..n), each 0..9, as one digit per symbol.
+std::string tone_digits(const int* tones, int n);
 
 // 16-bit mono WAV at `rate`; refuses a period that would clip.
 bool write_wav(const std::string& path, const std::vector<float>& audio, int rate,

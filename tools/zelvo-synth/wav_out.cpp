@@ -20,6 +20,12 @@ void warn_if_sent_differently(const std::string& message, std::string_view sent)
   if (want != sent) std::cerr << "zelvo-synth: \"" << message << "\" is sent as \"" << sent << "\"\n";
 }
 
+std::string tone_digits(const int* tones, int n) {
+  std::string digits;
+  for (int i = 0; i < n; ++i) digits += static_cast<char>('0' + tones[i]);
+  return digits;
+}
+
 bool write_wav(const std::string& path, const std::vector<float>& audio, int rate,
                std::string& error) {
   // A clipped period would carry distorted signals at other SNRs than
