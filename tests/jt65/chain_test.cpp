@@ -3,11 +3,14 @@
 // the edges of the audio, and the reported SNR at its limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "jt65/candidate_chain.h"
+#include "jt65/filbig.h"
+#include "jt65/spectra.h"
 #include "jt65/report_snr.h"
 #include "jt65/subtract65.h"
 #include "jt65_test_util.h"
@@ -33,6 +36,38 @@ TEST(Jt65Chain, FrequencySearchEndsOnFlatAndConstantInput) {
     EXPECT_LE(std::abs(a[0]) + std::abs(a[1]), 200.0f) << level;
     EXPECT_TRUE(std::isfinite(syncpk) && std::isfinite(dtpk)) << level;
   }
+}
+
+// The sync figure of one candidate after the spectra of the given variant.
+float sync_figure(int nfdistort, float freq) {
+  jt65::spectrogram ss, ss22;
+  jt65::symspec65(ss, ss22, nfdistort);
+  std::vector<cfloat> c4a(90000), cslow(9646);
+  int nc4a = 0, ncslow = 0;
+  float sqref = 0.0f, a[2], syncpk = 0.0f, dtpk = 0.0f;
+  filbig(freq, true, c4a.data(), nc4a, sqref, cslow.data(), ncslow);
+  jt65::afc65b(cslow.data(), ncslow, 172.265625f, a, syncpk, dtpk);
+  return syncpk;
+}
+
+// Whitening by the square root of a power reference makes the power
+// passes' figure independent of the audio level; with a magnitude
+// reference the figure follows the level.  A whitening that divides by the
+// wrong power of the reference, or by another pass's reference, breaks it.
+TEST(Jt65Chain, PowerPassSyncFigureIgnoresTheAudioLevel) {
+  load_period({{1200.0f, 0.0f, -16.0f, "CQ K1JRW FN42"}}, 41);
+  const std::vector<float> audio(jt65_mod6.dd.begin(), jt65_mod6.dd.end());
+  float power[2], magnitude[2];
+  for (int g = 0; g < 2; ++g) {
+    const float gain = g == 0 ? 1.0f : 10.0f;
+    std::transform(audio.begin(), audio.end(), jt65_mod6.dd.begin(),
+                   [gain](float x) { return gain * x; });
+    power[g] = sync_figure(1, 1200.0f);
+    magnitude[g] = sync_figure(2, 1200.0f);
+  }
+  EXPECT_GT(power[0], 0.0f);
+  EXPECT_NEAR(power[1] / power[0], 1.0f, 0.01f);
+  EXPECT_NEAR(magnitude[1] / magnitude[0], 10.0f, 1.5f);
 }
 
 // Sets the decoded channel tones of a message as the extraction would.
