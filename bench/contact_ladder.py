@@ -23,10 +23,10 @@ import os
 import random
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ladder import LINE, fifty_percent, matches, normalised, random_call, random_grid  # noqa: E402
+from ladder import (LINE, add_ladder_args, fifty_percent, matches, normalised,  # noqa: E402
+                    random_call, random_grid, snr_steps, synthesise, temp_wav)
 
 MYCALL = "W9XYZ"
 MYGRID = "FN42"
@@ -53,6 +53,20 @@ def period_lines(stdout, hhmmss):
     return out
 
 
+def synth_contact(bindir, mode, seed, prefix, first, reply, wavs):
+    """The three periods of a contact trial: first = (freq, dt, snr, message)
+    heard in period 1, period 2 noise only, reply (or None: noise only) in
+    period 3.  Appends each WAV path to wavs (the caller removes them);
+    returns None or the reason synthesis failed."""
+    for k, signals in enumerate([[first], [], [reply] if reply else []]):
+        wav = temp_wav("%s-%d-" % (prefix, k))
+        wavs.append(wav)
+        error = synthesise(bindir, mode, seed * 3 + k, wav, signals)
+        if error:
+            return error
+    return None
+
+
 def run_trial(job):
     bindir, seed, stage, snr, first_snr, keep, extra = job
     rng = random.Random(seed)
@@ -64,16 +78,10 @@ def run_trial(job):
     dt = round(rng.uniform(-0.3, 0.8), 2)
     wavs = []
     try:
-        for k, signals in enumerate([[(freq, dt, first_snr, prev)], [],
-                                     [(freq, dt, snr, reply)] if snr is not None else []]):
-            fd, wav = tempfile.mkstemp(suffix=".wav", prefix="contact-%d-" % k)
-            os.close(fd)
-            wavs.append(wav)
-            cmd = [os.path.join(bindir, "zelvo-synth"), "--mode", "ft8", "--seed",
-                   str(seed * 3 + k), "-o", wav] + ["%g %g %g %s" % s for s in signals]
-            r = subprocess.run(cmd, capture_output=True, text=True)
-            if r.returncode != 0:
-                return dict(error="zelvo-synth: " + r.stderr.strip(), seed=seed)
+        error = synth_contact(bindir, "ft8", seed, "contact", (freq, dt, first_snr, prev),
+                              (freq, dt, snr, reply) if snr is not None else None, wavs)
+        if error:
+            return dict(error=error, seed=seed)
         cmd = [os.path.join(bindir, "zelvo-decode"), "--mode", "ft8", "--mycall", MYCALL,
                "--hiscall", his, "--freq", str(int(freq)), "--utc", "120000",
                "--set", "nqsoprogress=%d" % nqso, "--set", "nlasttx=%d" % nlasttx] + extra + wavs
@@ -97,27 +105,16 @@ def run_trial(job):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--build", default="build", help="build folder holding bin/")
-    ap.add_argument("--from", dest="lo", type=float, default=-26)
-    ap.add_argument("--to", dest="hi", type=float, default=-18)
-    ap.add_argument("--step", type=float, default=1)
-    ap.add_argument("--per-db", type=int, default=20, help="trials per SNR step")
+    add_ladder_args(ap, -26, -18, 20, "trials")
     ap.add_argument("--stage", type=int, default=3, help="contact stage of the ladder (0..5)")
     ap.add_argument("--first-snr", type=float, default=-10, help="SNR of the heard message")
     ap.add_argument("--noise", type=int, default=0, help="noise-only trials per contact stage")
-    ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     ap.add_argument("--keep", action="store_true")
-    ap.add_argument("--decode-arg", action="append", default=[],
-                    help="extra zelvo-decode argument (repeatable)")
     a = ap.parse_args()
 
     bindir = os.path.join(a.build, "bin")
-    steps = []
-    s = a.lo
-    while a.per_db > 0 and s <= a.hi + 1e-9:
-        steps.append(round(s, 2))
-        s += a.step
+    steps = snr_steps(a.lo, a.hi, a.step) if a.per_db > 0 else []
     jobs = []
     for i, snr in enumerate(steps):
         for k in range(a.per_db):

@@ -33,8 +33,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from contact_ladder import period_lines  # noqa: E402
-from ladder import fifty_percent, matches, random_call, random_grid  # noqa: E402
+from contact_ladder import period_lines, synth_contact  # noqa: E402
+from ladder import (add_ladder_args, fifty_percent, matches, random_call,  # noqa: E402
+                    random_grid, snr_steps, synthesise, temp_wav)
 
 MYCALL = "K9ABC"
 
@@ -75,16 +76,10 @@ def run_trial(job):
     wavs = []
     out = {}
     try:
-        for k, signals in enumerate([[(freq, dt, first_snr, prev)], [],
-                                     [(freq, dt, snr, reply)] if snr is not None else []]):
-            fd, wav = tempfile.mkstemp(suffix=".wav", prefix="jt65hint-%d-" % k)
-            os.close(fd)
-            wavs.append(wav)
-            cmd = [os.path.join(bindir, "zelvo-synth"), "--mode", "jt65", "--seed",
-                   str(seed * 3 + k), "-o", wav] + ["%g %g %g %s" % s for s in signals]
-            r = subprocess.run(cmd, capture_output=True, text=True)
-            if r.returncode != 0:
-                return dict(error="zelvo-synth: " + r.stderr.strip(), seed=seed)
+        error = synth_contact(bindir, "jt65", seed, "jt65hint", (freq, dt, first_snr, prev),
+                              (freq, dt, snr, reply) if snr is not None else None, wavs)
+        if error:
+            return dict(error=error, seed=seed)
         for lhint in ([0, 1] if snr is not None else [1]):
             cmd = [os.path.join(bindir, "zelvo-decode"), "--mode", "jt65", "--mycall", MYCALL,
                    "--hiscall", his, "--hisgrid", hisgrid, "--freq", str(int(freq)),
@@ -129,11 +124,11 @@ def time_period(job):
     for k in range(20):
         signals.append((300 + 120 * k + rng.randint(0, 40), round(rng.uniform(-0.5, 1.5), 2),
                         rng.randint(-26, -20), messages_jt65(rng, listed)))
-    fd, wav = tempfile.mkstemp(suffix=".wav", prefix="jt65hint-t-")
-    os.close(fd)
+    wav = temp_wav("jt65hint-t-")
     try:
-        cmd = [os.path.join(bindir, "zelvo-synth"), "--mode", "jt65", "--seed", str(seed), "-o", wav]
-        subprocess.run(cmd + ["%g %g %g %s" % s for s in signals], check=True, capture_output=True)
+        error = synthesise(bindir, "jt65", seed, wav, signals)
+        if error:
+            raise RuntimeError(error)
         res = dict(seed=seed)
         # Alternate which setting runs first, so warm-up costs fall on both.
         for lhint in ((0, 1) if seed % 2 else (1, 0)):
@@ -152,30 +147,19 @@ def time_period(job):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--build", default="build", help="build folder holding bin/")
-    ap.add_argument("--from", dest="lo", type=float, default=-30)
-    ap.add_argument("--to", dest="hi", type=float, default=-21)
-    ap.add_argument("--step", type=float, default=1)
-    ap.add_argument("--per-db", type=int, default=20, help="trials per SNR step")
+    add_ladder_args(ap, -30, -21, 20, "trials")
     ap.add_argument("--stage", type=int, default=1, help="contact stage of the ladder (0..3)")
     ap.add_argument("--first-snr", type=float, default=-18, help="SNR of the heard message")
     ap.add_argument("--noise", type=int, default=0, help="noise-only trials per contact stage")
     ap.add_argument("--time", type=int, default=0, help="20-signal periods timed")
     ap.add_argument("--calls", type=int, default=35000, help="entries of CALL3.TXT")
-    ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--jobs", type=int, default=8)
-    ap.add_argument("--decode-arg", action="append", default=[],
-                    help="extra zelvo-decode argument (repeatable)")
     a = ap.parse_args()
 
     bindir = os.path.join(a.build, "bin")
     datadir = tempfile.mkdtemp(prefix="jt65hint-data-")
     write_call3(os.path.join(datadir, "CALL3.TXT"), a.calls, a.seed)
-    steps = []
-    s = a.lo
-    while a.per_db > 0 and s <= a.hi + 1e-9:
-        steps.append(round(s, 2))
-        s += a.step
+    steps = snr_steps(a.lo, a.hi, a.step) if a.per_db > 0 else []
     jobs = []
     for i, snr in enumerate(steps):
         for k in range(a.per_db):

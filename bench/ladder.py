@@ -180,6 +180,48 @@ def normalised(text):
     return " ".join(text.upper().split())
 
 
+def add_ladder_args(ap, lo, hi, per_db, unit):
+    """The options every ladder takes: the build, the SNR steps, `unit`s per
+    step, the seed and extra decoder arguments."""
+    ap.add_argument("--build", default="build", help="build folder holding bin/")
+    ap.add_argument("--from", dest="lo", type=float, default=lo)
+    ap.add_argument("--to", dest="hi", type=float, default=hi)
+    ap.add_argument("--step", type=float, default=1)
+    ap.add_argument("--per-db", type=int, default=per_db, help="%s per SNR step" % unit)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--decode-arg", action="append", default=[],
+                    help="extra zelvo-decode argument (repeatable)")
+
+
+def snr_steps(lo, hi, step):
+    """lo, lo + step, ... up to hi (inclusive), rounded to 0.01 dB."""
+    steps = []
+    s = lo
+    while s <= hi + 1e-9:
+        steps.append(round(s, 2))
+        s += step
+    return steps
+
+
+def temp_wav(prefix):
+    """A new empty WAV path; the caller removes it."""
+    fd, wav = tempfile.mkstemp(suffix=".wav", prefix=prefix)
+    os.close(fd)
+    return wav
+
+
+def synthesise(bindir, mode, seed, wav, signals):
+    """Writes one period holding signals ((freq, dt, snr, message) tuples;
+    a freq given as text carries a prefix such as "ft8 1500") to wav.
+    Returns None, or the reason zelvo-synth failed."""
+    cmd = [os.path.join(bindir, "zelvo-synth"), "--mode", mode, "--seed", str(seed), "-o", wav]
+    cmd += [("%s %g %g %s" if isinstance(s[0], str) else "%g %g %g %s") % s for s in signals]
+    r = subprocess.run(cmd, capture_output=True, text=True)
+    if r.returncode != 0:
+        return "zelvo-synth: " + r.stderr.strip()
+    return None
+
+
 # A decoded line: period time (4 or 6 digits), SNR, DT, frequency, marker,
 # then the 26 message columns and a flag.
 LINE = re.compile(r"^(\d{4}|\d{6})\s*(-?\d+)\s+(-?\d+\.\d)\s+(\d+)\s(.)\s(.*)$")
@@ -220,14 +262,11 @@ def run_period(job):
         for f in place_signals(rng, mode, nsig):
             dt = round(rng.uniform(*m["dt"]), 2)
             signals.append((f, dt, snr, m["message"](rng, mycall)))
-    fd, wav = tempfile.mkstemp(suffix=".wav", prefix="ladder-%s-" % mode)
-    os.close(fd)
+    wav = temp_wav("ladder-%s-" % mode)
     try:
-        cmd = [os.path.join(bindir, "zelvo-synth"), "--mode", mode, "--seed", str(seed), "-o", wav]
-        cmd += [("%s %g %g %s" if isinstance(s[0], str) else "%g %g %g %s") % s for s in signals]
-        r = subprocess.run(cmd, capture_output=True, text=True)
-        if r.returncode != 0:
-            return dict(error="zelvo-synth: " + r.stderr.strip(), seed=seed)
+        error = synthesise(bindir, mode, seed, wav, signals)
+        if error:
+            return dict(error=error, seed=seed)
         cmd = [os.path.join(bindir, "zelvo-decode"), "--mode", mode] + m["decode_args"] + extra
         if mycall:
             cmd += ["--mycall", mycall]
@@ -280,30 +319,19 @@ def fifty_percent(rows):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--mode", default="ft8", choices=sorted(MODES))
-    ap.add_argument("--build", default="build", help="build folder holding bin/")
-    ap.add_argument("--from", dest="lo", type=float, default=-24)
-    ap.add_argument("--to", dest="hi", type=float, default=-16)
-    ap.add_argument("--step", type=float, default=1)
+    add_ladder_args(ap, -24, -16, 10, "periods")
     ap.add_argument("--signals", type=int, default=8, help="signals per period")
-    ap.add_argument("--per-db", type=int, default=10, help="periods per SNR step")
     ap.add_argument("--noise", type=int, default=0, help="noise-only periods")
     ap.add_argument("--mycall", help="address every signal to this call and decode as it")
-    ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     ap.add_argument("--csv", help="write the table as CSV here")
     ap.add_argument("--keep", action="store_true", help="keep the WAV files (paths printed)")
     ap.add_argument("--known-calls", action="store_true",
                     help="give the engine a call list holding every call sent")
-    ap.add_argument("--decode-arg", action="append", default=[],
-                    help="extra zelvo-decode argument (repeatable)")
     a = ap.parse_args()
 
     bindir = os.path.join(a.build, "bin")
-    steps = []
-    s = a.lo
-    while s <= a.hi + 1e-9:
-        steps.append(round(s, 2))
-        s += a.step
+    steps = snr_steps(a.lo, a.hi, a.step)
     jobs = []
     for i, snr in enumerate(steps):
         for k in range(a.per_db):
