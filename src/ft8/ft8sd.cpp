@@ -89,17 +89,30 @@ void accept(const followup_list& list, int ibest, ft8_tones& itone, fstr<37>& ms
   for (int k = 1; k <= 79; ++k) itone(k) = list.itone(ibest, k);
 }
 
-// Common opening of both decoders: builds the list, runs stage 1 and
-// marks the matched symbols.  Returns the best message, 0 to give up.
-int open_test(const ft8_spectra& s8, const followup_list& list, ft8::ft8_s8d& work,
-              farray<bool, 1, 58>& lmatch, stage_counts& counts, int& m22) {
-  ft8::data_columns(s8, work);
+// One test in progress: the list, the spectra columns it takes tones
+// from, the matched symbols and the counts so far.
+struct followup_test {
+  followup_list list;
+  ft8::ft8_s8d work;
+  farray<bool, 1, 58> lmatch;
+  stage_counts n;
+  int m22 = 0;
+};
+
+// Common opening of both decoders: builds the list, sets itone to its
+// last message's tones, runs stage 1 and marks the matched symbols.
+// Returns the best message, 0 to give up.
+int open_test(const ft8_spectra& s8, list_kind kind, const fstr<37>& msgd, ft8_tones& itone,
+              followup_test& t) {
+  build(t.list, kind, msgd);
+  for (int k = 1; k <= 79; ++k) itone(k) = t.list.itone(t.list.n, k);
+  ft8::data_columns(s8, t.work);
   farray<int, 1, 58> ip;
-  for (int j = 1; j <= 58; ++j) ip(j) = ft8::take_strongest(work, j);
+  for (int j = 1; j <= 58; ++j) ip(j) = ft8::take_strongest(t.work, j);
   // No match anywhere falls below every first-stage bar as well.
-  const int ibest = first_stage(list, ip, counts, m22);
+  const int ibest = first_stage(t.list, ip, t.n, t.m22);
   if (ibest == 0) return 0;
-  for (int j = 1; j <= 58; ++j) lmatch(j) = ip(j) == list.idtone(ibest, j);
+  for (int j = 1; j <= 58; ++j) t.lmatch(j) = ip(j) == t.list.idtone(ibest, j);
   return ibest;
 }
 
@@ -131,19 +144,14 @@ void ft8sd1(const ft8_spectra& s8, ft8_tones& itone, const fstr<37>& msgd, fstr<
                          !ft8::starts_with(w.w3, "R-"));
     kind = repeat ? list_kind::single : list_kind::four;
   }
-  followup_list list;
-  build(list, kind, msgd);
-  for (int k = 1; k <= 79; ++k) itone(k) = list.itone(list.n, k);
-
-  ft8::ft8_s8d work;
-  farray<bool, 1, 58> lmatch;
-  stage_counts n;
-  int m22 = 0;
-  const int ibest = open_test(s8, list, work, lmatch, n, m22);
+  followup_test t;
+  const int ibest = open_test(s8, kind, msgd, itone, t);
   if (ibest == 0) return;
+  const followup_list& list = t.list;
+  stage_counts& n = t.n;
   if (n.m > 29 && n.c > 10) return accept(list, ibest, itone, msg37, lsd);
   if (n.m <= 21) return;
-  next_stage(work, list, ibest, lmatch, n, false);
+  next_stage(t.work, list, ibest, t.lmatch, n, false);
   if (n.m > 41 && n.c > 19) accept(list, ibest, itone, msg37, lsd);
 }
 
@@ -156,18 +164,13 @@ void ft8sd(const ft8_spectra& s8, float ftsratio, ft8_tones& itone, const fstr<3
     return;
   const list_kind kind = lcq ? list_kind::single : list_kind::four;
   if (!lcq && !plausible_pair(ft8::msg_words(text))) return;
-  followup_list list;
-  build(list, kind, msgd);
-  for (int k = 1; k <= 79; ++k) itone(k) = list.itone(list.n, k);
-
-  ft8::ft8_s8d work;
-  farray<bool, 1, 58> lmatch;
-  stage_counts n;
-  int m22 = 0;
-  const int ibest = open_test(s8, list, work, lmatch, n, m22);
+  followup_test t;
+  const int ibest = open_test(s8, kind, msgd, itone, t);
   if (ibest == 0) return;
+  const followup_list& list = t.list;
+  stage_counts& n = t.n;
   const bool single = kind == list_kind::single;
-  if (!single && ftsratio > 3.0f && m22 <= 11) return;
+  if (!single && ftsratio > 3.0f && t.m22 <= 11) return;
 
   const int m1 = n.m;
   if (single ? m1 > 26 : (m1 > 26 && n.c > 10)) return accept(list, ibest, itone, msg37, lsd);
@@ -175,7 +178,7 @@ void ft8sd(const ft8_spectra& s8, float ftsratio, ft8_tones& itone, const fstr<3
   farray<int, 1, 6> ms;
   ms(1) = m1;
   for (int stage = 2; stage <= 6; ++stage) {
-    next_stage(work, list, ibest, lmatch, n, true);
+    next_stage(t.work, list, ibest, t.lmatch, n, true);
     ms(stage) = n.m;
     bool ok = false;
     switch (stage) {

@@ -13,6 +13,26 @@ hints::list_view<std::int8_t> cq_table(int count) {
   return {jt65_mod10.msg0.data(), jt65_mod10.sym2.data(), count};
 }
 
+void read_cq_table_once() {
+  if (jt65_mod10.first) {
+    cqcall3();
+    jt65_mod10.first = false;
+  }
+}
+
+// Scores the candidate against the whole CQ table (read on first use) with
+// the member's acceptance rule.
+template <class Rule>
+void score_cq_table(const int* mrsym, const int* mr2sym, Rule rule, fstr<22>& decoded,
+                    bool& lhinted) {
+  read_cq_table_once();
+  lhinted = false;
+  if (jt65_mod10.nused == 0) return;
+  hints::score_hints(jt65_hint_candidate(mrsym, mr2sym), hints::reference_form::symbol_wise,
+                     cq_table(jt65_mod10.nused), "", rule, decoded, lhinted,
+                     jt65_mod2.correct_hint.data());
+}
+
 }  // namespace
 
 void cqcall3() {
@@ -31,10 +51,7 @@ void cqcall3() {
 }
 
 void chkftrsd(const int* mrsym, const int* mr2sym, const fstr<22>& decoded, bool& lbestfit) {
-  if (jt65_mod10.first) {
-    cqcall3();
-    jt65_mod10.first = false;
-  }
+  read_cq_table_once();
   if (jt65_mod10.nused < 5000) return;
   const int s = jt65_mod10.nused + 1;  // the scratch slot, within the array
   fstr<22> text = decoded;
@@ -46,28 +63,13 @@ void chkftrsd(const int* mrsym, const int* mr2sym, const fstr<22>& decoded, bool
 }
 
 void hintrxcq(const int* mrsym, const int* mr2sym, fstr<22>& decoded, bool& lhinted) {
-  if (jt65_mod10.first) {
-    cqcall3();
-    jt65_mod10.first = false;
-  }
-  lhinted = false;
-  if (jt65_mod10.nused == 0) return;
-  hints::score_hints(jt65_hint_candidate(mrsym, mr2sym), hints::reference_form::symbol_wise,
-                     cq_table(jt65_mod10.nused), "", accept_hint_rx, decoded, lhinted,
-                     jt65_mod2.correct_hint.data());
+  score_cq_table(mrsym, mr2sym, accept_hint_rx, decoded, lhinted);
 }
 
 void hintwidecq(const int* mrsym, const int* mr2sym, fstr<22>& decoded, bool& lhinted, bool npass1) {
-  if (jt65_mod10.first) {
-    cqcall3();
-    jt65_mod10.first = false;
-  }
-  lhinted = false;
-  if (jt65_mod10.nused == 0) return;
-  hints::score_hints(jt65_hint_candidate(mrsym, mr2sym), hints::reference_form::symbol_wise,
-                     cq_table(jt65_mod10.nused), "",
-                     [npass1](float q, float best) { return accept_hint_wide(q, best, npass1); },
-                     decoded, lhinted, jt65_mod2.correct_hint.data());
+  score_cq_table(
+      mrsym, mr2sym, [npass1](float q, float best) { return accept_hint_wide(q, best, npass1); },
+      decoded, lhinted);
 }
 
 }  // namespace zv::jt65
