@@ -123,7 +123,7 @@ void jt10_decoder::decode(jt10_callback cb, int nutc, int nfqso, int newdat9, in
         if (bin < 0) continue;
         long long limit = base * (lswl ? 2 : 1);
         if (mem.ncand0 > 199 && k > 2) limit /= 4;
-        try_candidate(ipass, kind::priority, bin, static_cast<float>(bin - 1) * df, false, 0.0f,
+        try_candidate(ipass, kind::priority, bin, bin_freq10(bin), false, 0.0f,
                       static_cast<int>(std::clamp(limit, 0LL, 2000000000LL)));
       }
     }
@@ -143,7 +143,7 @@ void jt10_decoder::decode(jt10_callback cb, int nutc, int nfqso, int newdat9, in
       if (book.done(bin)) continue;
       long long limit = base;
       if (ntried > (mem.ncand0 > 199 ? 10 : 15)) limit /= 4;
-      const int got = try_candidate(ipass, kind::general, bin, static_cast<float>(bin - 1) * df,
+      const int got = try_candidate(ipass, kind::general, bin, bin_freq10(bin),
                                     false, 0.0f, static_cast<int>(std::clamp(limit, 0LL, 2000000000LL)));
       if (got >= 0) ++ntried;
       if (got == 1 && cpu_seconds_since(t0) > (lswl ? 10.0f : 5.0f)) break;

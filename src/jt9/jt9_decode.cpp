@@ -149,12 +149,12 @@ void jt9_decoder::decode(jt9_callback cb, int nutc, int& nfqso, int newdat9, int
         for (int n = 1; n <= 5; ++n) {
           const int i = peak(n);
           if (i <= 0 || book.done(i) || ccfok(i) == 0) continue;
-          try_candidate(iter, kind::qso, i, static_cast<float>(i - 1) * df, false, 0.0f, limit);
+          try_candidate(iter, kind::qso, i, bin_freq9(i), false, 0.0f, limit);
         }
       } else {
         set_ccfok(ia, ib, gt2);
         for (int i = ia; i <= ib; ++i) {
-          const float f = static_cast<float>(i - 1) * df;
+          const float f = bin_freq9(i);
           if (book.done(i) || ccfok(i) == 0 || !(ccfred(i) >= gt2)) continue;
           if (!(std::abs(f - flast) > 17.36111f)) continue;
           try_candidate(iter, kind::general, i, f, false, 0.0f, glimit);

@@ -22,6 +22,13 @@ inline constexpr int kMaxSteps10 = 184;  // steps of the padded JT10 buffer
 
 using bins9 = farray<float, 1, kNbins9>;
 
+// The frequency a candidate of bin `bin` is decoded at: the bin's own
+// frequency, where its tone 0 lies.  A bin lower would put the top data
+// tone outside the 27.78-Hz baseband of the JT9 chain and detune the time
+// search by 0.4 of a tone spacing.
+inline float bin_freq9(int bin) { return static_cast<float>(bin) * kDf9; }
+inline float bin_freq10(int bin) { return static_cast<float>(bin) * kDf10; }
+
 // A candidate: sync strength and bin; an empty entry is (0, -1).
 struct cand {
   float sync = 0.0f;

@@ -84,7 +84,7 @@ void jt9s_decoder::decode(jt9s_callback cb, int nutc, int nfqso, int newdat9, in
         if (cpu_seconds_since(t0) > (lswl ? 30.0f : 10.0f)) break;
         int limit = 200000;
         if (nagain != 0) limit = lswl || k == 1 ? 3000000 : 300000;
-        try_candidate(ipass, kind::priority, bin, static_cast<float>(bin - 1) * df, false, 0.0f,
+        try_candidate(ipass, kind::priority, bin, bin_freq9(bin), false, 0.0f,
                       limit);
       }
     }
@@ -105,7 +105,7 @@ void jt9s_decoder::decode(jt9s_callback cb, int nutc, int nfqso, int newdat9, in
       if (ipass == 1 && t > (lswl ? 9.0f : 5.0f)) break;
       if (ipass == 2 && t > (lswl ? 30.0f : 10.0f)) return;
       if (book.done(bin)) continue;
-      try_candidate(ipass, kind::general, bin, static_cast<float>(bin - 1) * df, false, 0.0f,
+      try_candidate(ipass, kind::general, bin, bin_freq9(bin), false, 0.0f,
                     limit);
     }
   }

@@ -147,7 +147,11 @@ TEST(Jt9DualDriver, DecodesFromItsOwnCopyAndMovesItsQsoFrequency) {
   int nfqso = 100;
   const auto lines = decode_jt9_dual(nfqso, 200, 2500, 4000);
   EXPECT_EQ(nfqso, 2500);
-  expect_each_once(lines, sigs, 0.8f, 0.15f);
+  // Bins are tried from low to high and the first that decodes reports:
+  // its time search may run up to a tone below the signal, which costs the
+  // time offset a few baseband steps (a quarter second at most in 100
+  // seeded decodes at -17 dB).
+  expect_each_once(lines, sigs, 0.8f, 0.3f);
   nfqso = 100;
   jt9::test::load_interval({}, false, seed);
   EXPECT_TRUE(decode_jt9_dual(nfqso, 200, 3990, 4000).empty());

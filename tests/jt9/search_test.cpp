@@ -70,6 +70,39 @@ TEST(Sync10, RepeatsTheKeptSpectraAndFindsTheSignal) {
   for (int k = 1; k <= n1; ++k) EXPECT_EQ(ca1(k).bin, ca2(k).bin);
 }
 
+// A candidate is decoded at the frequency of its bin, where the search
+// found tone 0: one bin lower would push the top data tone out of the
+// JT9 chain's baseband.  Signals sit on bin centres, weak enough that the
+// clipped sync values do not spread the peak over neighbouring bins.
+TEST(Search, CandidatesAreDecodedAtTheirBinsFrequency) {
+  const std::uint64_t seed = 23;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  const float f9[] = {1400 * jt9::kDf9, 2048 * jt9::kDf9, 3000 * jt9::kDf9};
+  jt9::test::load_interval({{f9[0], 0.0f, -24.0f, "CQ K1ABC FN42"},
+                            {f9[1], 0.5f, -24.0f, "K1ABC W9XYZ EN37"},
+                            {f9[2], -0.5f, -24.0f, "W9XYZ K1ABC -12"}},
+                           false, seed);
+  farray<cand, 1, 700> ca;
+  farray<cand, 1, 5> carxf;
+  jt9::sync9s(ca, carxf, 173, 273, 5461, 1, 3, 0, false, 1, false);
+  for (float f0 : f9) {
+    SCOPED_TRACE(f0);
+    const cand* best = nullptr;  // the strongest candidate within 3 Hz
+    for (const cand& k : ca)
+      if (k.bin > 0 && std::abs(k.bin * jt9::kDf9 - f0) < 3.0f && best == nullptr) best = &k;
+    ASSERT_NE(best, nullptr);
+    EXPECT_NEAR(jt9::bin_freq9(best->bin), f0, 0.5f * jt9::kDf9);
+  }
+
+  const float f10 = 3456 * jt9::kDf10;  // 1500 Hz
+  jt9::test::load_interval({{f10, 0.0f, -20.0f, "CQ K1ABC FN42"}}, true, seed);
+  farray<cand, 1, 200> ca10;
+  int n = 0;
+  jt9::sync10(184, 461, 9216, 1, 2.6f, 2.0f, n, 1, carxf, ca10);
+  ASSERT_GT(n, 0);
+  EXPECT_NEAR(jt9::bin_freq10(ca10(1).bin), f10, 0.5f * jt9::kDf10);
+}
+
 TEST(Search, StepCountsAndBandsBeyondTheBuffersAreLimited) {
   jt9::test::load_interval({}, false, 3);
   farray<cand, 1, 700> ca;
