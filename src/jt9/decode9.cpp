@@ -80,6 +80,22 @@ char quality_mark(const decode9_out& r, float fcand, int nfqso) {
   return ' ';
 }
 
+bool decode9_candidate(const chain_out& o, candidate_kind k, int limit, const hint_settings& hs,
+                       int nfqso, int nmodetx, bool ldtgiven, int bin, int nqsobin,
+                       const call_book& book, decode9_out& r) {
+  bool lfano = true;
+  if (k == candidate_kind::general && !((o.syncpk + 1.0f) / 4.0f >= 1.0f && o.synchk >= 1.5f))
+    return false;
+  if (k == candidate_kind::near_qso && ((o.syncpk + 1.0f) / 4.0f < 0.5f || o.synchk < 1.0f))
+    lfano = false;
+  if (k == candidate_kind::hint) lfano = false;
+  const bool lhintok = std::abs(o.fsig - static_cast<float>(nfqso)) < 2.0f && o.dtsig > -0.5f &&
+                       o.dtsig < 1.5f;
+  decode9(o, limit, hs, lhintok, lfano, nmodetx, ldtgiven, r);
+  if (r.msg.is_blank()) return false;
+  return r.lhinted ? !book.duplicate(r.msg, 10, nqsobin, 103) : !book.duplicate(r.msg, 22, bin, 23);
+}
+
 void call_book::mark_done(int lo, int hi) {
   for (int i = std::max(lo, 1); i <= std::min(hi, nbins_); ++i) done_[static_cast<std::size_t>(i)] = 1;
 }

@@ -47,26 +47,17 @@ void jt9_decoder::decode(jt9_callback cb, int nutc, int& nfqso, int newdat9, int
   bins9 ccfred, red2;
   farray<char, 1, kNbins9> ccfok;
 
-  enum class kind { hint, qso, general };
+  using kind = candidate_kind;
   float flast = 0.0f;  // frequency of the last report of the pass
   // Returns true after a report.
   auto try_candidate = [&](int iter, kind k, int bin, float fcand, bool ldtgiven, float dtgiven,
                            int limit) {
     chain_out o;
     softsym(nsamp8, newdat, fcand, ldtgiven, dtgiven, nmode, o);
-    bool lfano = true;
-    if (k == kind::general && !((o.syncpk + 1.0f) / 4.0f >= 1.0f && o.synchk >= 1.5f)) return false;
-    if (k == kind::qso && ((o.syncpk + 1.0f) / 4.0f < 0.5f || o.synchk < 1.0f)) lfano = false;
-    if (k == kind::hint) lfano = false;
-    const bool lhintok = std::abs(o.fsig - static_cast<float>(nfqso)) < 2.0f && o.dtsig > -0.5f &&
-                         o.dtsig < 1.5f;
     decode9_out r;
-    decode9(o, limit, hs, lhintok, lfano, ntxmode, ldtgiven, r);
-    if (r.msg.is_blank()) return false;
+    if (!decode9_candidate(o, k, limit, hs, nfqso, ntxmode, ldtgiven, bin, nqsobin, book, r))
+      return false;
     const char mark = quality_mark(r, fcand, nfqso);
-    const bool dup = r.lhinted ? book.duplicate(r.msg, 10, nqsobin, 103)
-                               : book.duplicate(r.msg, 22, bin, 23);
-    if (dup) return false;
     if (callback != nullptr)
       callback(*this, nutc, snr_db(o.snrest), o.dtsig, o.fsig, fstr<26>(r.msg.view()), mark);
     if (r.lhinted) {
@@ -149,7 +140,7 @@ void jt9_decoder::decode(jt9_callback cb, int nutc, int& nfqso, int newdat9, int
         for (int n = 1; n <= 5; ++n) {
           const int i = peak(n);
           if (i <= 0 || book.done(i) || ccfok(i) == 0) continue;
-          try_candidate(iter, kind::qso, i, bin_freq9(i), false, 0.0f, limit);
+          try_candidate(iter, kind::near_qso, i, bin_freq9(i), false, 0.0f, limit);
         }
       } else {
         set_ccfok(ia, ib, gt2);

@@ -93,6 +93,19 @@ class call_book {
   int nbins_;
 };
 
+// What a JT9 driver asks of one candidate: a general candidate needs a
+// clear sync or is dropped; one near the QSO frequency runs Fano only with
+// a fair sync; the hint step never runs Fano.
+enum class candidate_kind { near_qso, hint, general };
+
+// The step both JT9 drivers take after the chain: the sync gate of the
+// kind, decode9 (hints only near the QSO frequency and start), and the
+// duplicate check against book (a hinted message at the QSO bin nqsobin,
+// others at bin).  True when r holds a new message to report.
+bool decode9_candidate(const chain_out& o, candidate_kind k, int limit, const hint_settings& hs,
+                       int nfqso, int nmodetx, bool ldtgiven, int bin, int nqsobin,
+                       const call_book& book, decode9_out& r);
+
 // Processor time of the process since `start` [s].
 inline float cpu_seconds_since(std::clock_t start) {
   return static_cast<float>(std::clock() - start) / static_cast<float>(CLOCKS_PER_SEC);

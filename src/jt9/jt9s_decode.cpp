@@ -38,26 +38,16 @@ void jt9s_decoder::decode(jt9s_callback cb, int nutc, int nfqso, int newdat9, in
   auto& rxf = jt9s_rxfdec;
 
   // Runs the chain and the Fano-and-hint step on one candidate; returns
-  // true when something was reported.  gate(o) says whether Fano may run;
-  // drop(o) whether the candidate is dropped.
-  enum class kind { priority, hint, general };
+  // true when something was reported.
+  using kind = candidate_kind;
   auto try_candidate = [&](int ipass, kind k, int bin, float fcand, bool ldtgiven, float dtgiven,
                            int limit) {
     chain_out o;
     softsym9s(nsamp8, newdat, fcand, ldtgiven, dtgiven, o);
-    bool lfano = true;
-    if (k == kind::general && !((o.syncpk + 1.0f) / 4.0f >= 1.0f && o.synchk >= 1.5f)) return false;
-    if (k == kind::priority && ((o.syncpk + 1.0f) / 4.0f < 0.5f || o.synchk < 1.0f)) lfano = false;
-    if (k == kind::hint) lfano = false;
-    const bool lhintok = std::abs(o.fsig - static_cast<float>(nfqso)) < 2.0f && o.dtsig > -0.5f &&
-                         o.dtsig < 1.5f;
     decode9_out r;
-    decode9(o, limit, hs, lhintok, lfano, 9, ldtgiven, r);
-    if (r.msg.is_blank()) return false;
+    if (!decode9_candidate(o, k, limit, hs, nfqso, 9, ldtgiven, bin, nqsobin, book, r))
+      return false;
     const char mark = quality_mark(r, fcand, nfqso);
-    const bool dup = r.lhinted ? book.duplicate(r.msg, 10, nqsobin, 103)
-                               : book.duplicate(r.msg, 22, bin, 23);
-    if (dup) return false;
     if (callback != nullptr)
       callback(*this, nutc, snr_db(o.snrest), o.dtsig, o.fsig, fstr<26>(r.msg.view()), mark);
     if (r.lhinted)
@@ -84,7 +74,7 @@ void jt9s_decoder::decode(jt9s_callback cb, int nutc, int nfqso, int newdat9, in
         if (cpu_seconds_since(t0) > (lswl ? 30.0f : 10.0f)) break;
         int limit = 200000;
         if (nagain != 0) limit = lswl || k == 1 ? 3000000 : 300000;
-        try_candidate(ipass, kind::priority, bin, bin_freq9(bin), false, 0.0f,
+        try_candidate(ipass, kind::near_qso, bin, bin_freq9(bin), false, 0.0f,
                       limit);
       }
     }
