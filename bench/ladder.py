@@ -50,13 +50,11 @@ def random_report(rng):
     return ("+" if r >= 0 else "-") + "%02d" % abs(r)
 
 
-def messages_77(rng, mycall):
-    """A random FT8/FT4 message of a common kind."""
-    c1 = mycall or random_call(rng)
-    c2 = random_call(rng)
-    kind = rng.randrange(8 if mycall is None else 6)
+def exchange(rng, kind, c1, c2, grid):
+    """Message kind 0..5 from c2 to c1 in a contact: grid (drawn by grid(rng)),
+    report, R and report, RRR, RR73, 73."""
     if kind == 0:
-        return "%s %s %s" % (c1, c2, random_grid(rng))
+        return "%s %s %s" % (c1, c2, grid(rng))
     if kind == 1:
         return "%s %s %s" % (c1, c2, random_report(rng))
     if kind == 2:
@@ -65,8 +63,16 @@ def messages_77(rng, mycall):
         return "%s %s RRR" % (c1, c2)
     if kind == 4:
         return "%s %s RR73" % (c1, c2)
-    if kind == 5:
-        return "%s %s 73" % (c1, c2)
+    return "%s %s 73" % (c1, c2)
+
+
+def messages_77(rng, mycall):
+    """A random FT8/FT4 message of a common kind."""
+    c1 = mycall or random_call(rng)
+    c2 = random_call(rng)
+    kind = rng.randrange(8 if mycall is None else 6)
+    if kind <= 5:
+        return exchange(rng, kind, c1, c2, random_grid)
     if kind == 6:
         return "CQ %s %s" % (c2, random_grid(rng))
     words = ["TNX", "BOB", "73", "GL", "QSL", "FB", "OM", "UR", "5W", "DIPOLE"]
@@ -91,14 +97,8 @@ def messages_72(rng, mycall):
     c1 = mycall or random_call(rng)
     c2 = random_call(rng)
     kind = rng.randrange(5 if mycall is None else 4)
-    if kind == 0:
-        return "%s %s %s" % (c1, c2, random_grid72(rng))
-    if kind == 1:
-        return "%s %s %s" % (c1, c2, random_report(rng))
-    if kind == 2:
-        return "%s %s R%s" % (c1, c2, random_report(rng))
-    if kind == 3:
-        return "%s %s RRR" % (c1, c2)
+    if kind <= 3:
+        return exchange(rng, kind, c1, c2, random_grid72)
     return "CQ %s %s" % (c2, random_grid72(rng))
 
 

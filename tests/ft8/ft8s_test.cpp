@@ -19,16 +19,7 @@ using ft8test::tones_of;
 class Partner : public testing::Test {
  protected:
   void SetUp() override {
-    ft8test::init_tables();
-    // The partner tables of own call W9XYZ and partner UF0XYZ, both
-    // standard: reports -01..-26, R-01..R-26, the placeholder grid, RRR,
-    // RR73, 73.
-    auto& m = ft8_mod1;
-    m.mycall = m.mybcall = "W9XYZ";
-    m.hiscall = m.hisbcall = "UF0XYZ";
-    m.lmycallstd = m.lhiscallstd = true;
-    m.lhound = false;
-    tone8();
+    ft8test::standard_partner_tables();
     stage(3, "");
   }
   static void stage(int nlasttx, const std::string& last) {

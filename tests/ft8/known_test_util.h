@@ -70,4 +70,17 @@ inline std::set<int> symbols_with(int n, int c) {
   return s;
 }
 
+// Own call W9XYZ and partner UF0XYZ, both standard, and the partner
+// tables built for them: reports -01..-26, R-01..R-26, the placeholder
+// grid, RRR, RR73, 73.
+inline void standard_partner_tables() {
+  init_tables();
+  auto& m = ft8_mod1;
+  m.mycall = m.mybcall = "W9XYZ";
+  m.hiscall = m.hisbcall = "UF0XYZ";
+  m.lmycallstd = m.lhiscallstd = true;
+  m.lhound = false;
+  tone8();
+}
+
 }  // namespace zv::ft8test

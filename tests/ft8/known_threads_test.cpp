@@ -42,13 +42,8 @@ TEST(KnownThreads, SectionsKeepTheirOwnFollowUpTables) {
 }
 
 TEST(KnownThreads, PartnersGridIsPublishedWhole) {
-  ft8test::init_tables();
+  ft8test::standard_partner_tables();
   auto& m = ft8_mod1;
-  m.mycall = m.mybcall = "W9XYZ";
-  m.hiscall = m.hisbcall = "UF0XYZ";
-  m.lmycallstd = m.lhiscallstd = true;
-  m.lhound = false;
-  tone8();
   m.nlasttx = 2;
   m.lastrxmsg.flag = 1;
   m.lastrxmsg.msg = "W9XYZ UF0XYZ KO85";
