@@ -80,6 +80,10 @@ char quality_mark(const decode9_out& r, float fcand, int nfqso) {
   return ' ';
 }
 
+bool hint_in_reach(const chain_out& o, int nfqso) {
+  return std::abs(o.fsig - static_cast<float>(nfqso)) < 2.0f && o.dtsig > -0.5f && o.dtsig < 1.5f;
+}
+
 bool decode9_candidate(const chain_out& o, candidate_kind k, int limit, const hint_settings& hs,
                        int nfqso, int nmodetx, bool ldtgiven, int bin, int nqsobin,
                        const call_book& book, decode9_out& r) {
@@ -89,9 +93,7 @@ bool decode9_candidate(const chain_out& o, candidate_kind k, int limit, const hi
   if (k == candidate_kind::near_qso && ((o.syncpk + 1.0f) / 4.0f < 0.5f || o.synchk < 1.0f))
     lfano = false;
   if (k == candidate_kind::hint) lfano = false;
-  const bool lhintok = std::abs(o.fsig - static_cast<float>(nfqso)) < 2.0f && o.dtsig > -0.5f &&
-                       o.dtsig < 1.5f;
-  decode9(o, limit, hs, lhintok, lfano, nmodetx, ldtgiven, r);
+  decode9(o, limit, hs, hint_in_reach(o, nfqso), lfano, nmodetx, ldtgiven, r);
   if (r.msg.is_blank()) return false;
   return r.lhinted ? !book.duplicate(r.msg, 10, nqsobin, 103) : !book.duplicate(r.msg, 22, bin, 23);
 }

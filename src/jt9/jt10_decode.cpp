@@ -90,10 +90,8 @@ void jt10_decoder::decode(jt10_callback cb, int nutc, int nfqso, int newdat9, in
     } else {
       lfano = false;
     }
-    const bool lhintok = std::abs(o.fsig - static_cast<float>(nfqso)) < 2.0f && o.dtsig > -0.5f &&
-                         o.dtsig < 1.5f;
     decode9_out r;
-    decode10(o, limit, hs, lhintok, lfano, ldtgiven, r);
+    decode10(o, limit, hs, hint_in_reach(o, nfqso), lfano, ldtgiven, r);
     if (r.msg.is_blank()) return 0;
     const char mark = quality_mark(r, fcand, nfqso);
     if (book.duplicate(r.msg, 10, r.lhinted ? nqsobin : bin, 103)) return 0;

@@ -93,6 +93,10 @@ class call_book {
   int nbins_;
 };
 
+// Whether hints may be tried on the chain's result: within 2 Hz of the QSO
+// frequency and starting between -0.5 and 1.5 s.
+bool hint_in_reach(const chain_out& o, int nfqso);
+
 // What a JT9 driver asks of one candidate: a general candidate needs a
 // clear sync or is dropped; one near the QSO frequency runs Fano only with
 // a fair sync; the hint step never runs Fano.
