@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cmath>
 #include <random>
+#include <vector>
 
 #include "state/sfox_mod.h"
 #include "superfox/superfox.h"
@@ -112,6 +114,84 @@ TEST(QpcDecode, DegenerateInputs) {
   qpc_decode(xd, yd, py);
   for (int i = 0; i < 128; ++i) EXPECT_EQ(yd[i], 0);
   EXPECT_EQ(qpc_stack_in_use(), 0u);
+}
+
+// The successive-cancellation decode written out plainly: every node's
+// pdfs computed, frozen or not, each convolution by the composition of the
+// public transforms.  The decoder must give the same symbols on any input.
+void reference_sc(std::uint8_t* x, std::uint8_t* y, const float* P, int off, int m) {
+  if (m == 1) {
+    int best = 0;
+    for (int v = 1; v < 128; ++v)
+      if (P[v] > P[best]) best = v;
+    x[off] = static_cast<std::uint8_t>(best);
+    y[off] = qpccode.mask[static_cast<std::size_t>(off)] ? static_cast<std::uint8_t>(best)
+                                                         : qpccode.f[static_cast<std::size_t>(off)];
+    return;
+  }
+  const int h = m / 2;
+  std::vector<float> A(P, P + h * 128), B(static_cast<std::size_t>(h) * 128);
+  for (int k = 0; k < h; ++k) {
+    float ha[128], hb[128], prod[128], t[128];
+    qpc_fwht128(ha, P + k * 128);
+    qpc_fwht128(hb, P + (h + k) * 128);
+    for (int v = 0; v < 128; ++v) prod[v] = ha[v] * hb[v];
+    qpc_fwht128(t, prod);
+    for (int v = 0; v < 128; ++v) B[static_cast<std::size_t>(k * 128 + v)] = t[v] * (1.0f / 128.0f);
+  }
+  reference_sc(x, y, B.data(), off + h, h);
+  for (int k = 0; k < h; ++k) {
+    float* a = &A[static_cast<std::size_t>(k * 128)];
+    const float* up = P + (h + k) * 128;
+    float s = 0.0f;
+    for (int v = 0; v < 128; ++v) {
+      a[v] = a[v] * up[y[off + h + k] ^ v];
+      s += a[v];
+    }
+    for (int v = 0; v < 128; ++v) a[v] = s > 0.0f ? a[v] * (1.0f / s) : 1.0f / 128.0f;
+  }
+  reference_sc(x, y, A.data(), off, h);
+  for (int k = 0; k < h; ++k) y[off + h + k] ^= y[off + k];
+}
+
+TEST(QpcDecode, SameSymbolsAsThePlainSuccessiveCancellation) {
+  const unsigned seed = 2718;
+  std::printf("seed %u\n", seed);
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> sym(0, 127);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  // Kinds of input: near a codeword, pure clutter, sparse columns whose
+  // products vanish, and sharp columns that underflow.
+  for (int kind = 0; kind < 4; ++kind)
+    for (int trial = 0; trial < 12; ++trial) {
+      std::uint8_t x[50], y[128];
+      for (auto& v : x) v = static_cast<std::uint8_t>(sym(rng));
+      qpc_encode(y, x);
+      qpc_pdfs py;
+      for (int j = 0; j < 128; ++j)
+        for (int v = 0; v < 128; ++v) {
+          float p = u(rng);
+          if (kind == 0) p = 0.3f * p + (v == y[j] && u(rng) < 0.7f ? 1.0f : 0.0f);
+          if (kind == 2) p = u(rng) < 0.9f ? 0.0f : p;
+          if (kind == 3) p = std::exp(-90.0f * p);
+          py(v, j) = p;
+        }
+      for (int j = 0; j < 128; ++j) {
+        float s = 0.0f;
+        for (int v = 0; v < 128; ++v) s += py(v, j);
+        if (s > 0.0f)
+          for (int v = 0; v < 128; ++v) py(v, j) /= s;
+      }
+      qpc_pdfs ref = py;
+      for (int v = 0; v < 128; ++v) ref(v, 0) = v == qpccode.f[0] ? 1.0f : 0.0f;
+      std::uint8_t xr[128], yr[128];
+      reference_sc(xr, yr, ref.data(), 0, 128);
+      std::uint8_t xd[50], yd[128];
+      qpc_decode(xd, yd, py);
+      for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(xd[i], xr[qpccode.xpos[static_cast<std::size_t>(i)]]) << kind << " " << trial << " " << i;
+      ASSERT_EQ(std::memcmp(yd, yr, 128), 0) << kind << " " << trial;
+    }
 }
 
 TEST(Nhash2, KnownValuesAndTheFrameCheck) {
