@@ -49,7 +49,10 @@ void fwht(float* dst, const float* src) {
 // The convolution's transforms on 32 groups of four values: the two
 // innermost stages inside each group, then whole groups.  Every output is
 // formed by the same additions as in fwht<128> (x * -1 + y is exactly
-// y - x), so the results agree to the bit.
+// y - x), so the results agree to the bit.  The stages run in two passes
+// over the data, eight groups at a time in registers and then four groups
+// 8 apart, rather than one pass per stage; each value still meets its
+// stages in the same order.
 typedef float v4 __attribute__((vector_size(16)));
 typedef int i4 __attribute__((vector_size(16)));
 
@@ -69,19 +72,60 @@ inline v4 swap_halves(v4 a) {
 #endif
 }
 
-inline void fwht128_groups(v4* x) {
+inline void butterfly(v4& a, v4& b) {
+  const v4 s = a + b, d = a - b;
+  a = s;
+  b = d;
+}
+
+// The two innermost stages, inside one group.
+inline v4 within_group(v4 x) {
   const v4 s1 = {1.0f, -1.0f, 1.0f, -1.0f}, s2 = {1.0f, 1.0f, -1.0f, -1.0f};
-  for (int g = 0; g < 32; ++g) {
-    x[g] = x[g] * s1 + swap_pairs(x[g]);
-    x[g] = x[g] * s2 + swap_halves(x[g]);
+  x = x * s1 + swap_pairs(x);
+  return x * s2 + swap_halves(x);
+}
+
+// Stages between groups 1, 2 and 4 apart, on eight groups held in registers.
+inline void block_of_eight(v4* r) {
+  for (int i = 0; i < 8; i += 2) butterfly(r[i], r[i + 1]);
+  for (int i = 0; i < 8; i += 4) {
+    butterfly(r[i], r[i + 2]);
+    butterfly(r[i + 1], r[i + 3]);
   }
-  for (int h = 1; h < 32; h *= 2)
-    for (int i = 0; i < 32; i += 2 * h)
-      for (int j = i; j < i + h; ++j) {
-        const v4 a = x[j], b = x[j + h];
-        x[j] = a + b;
-        x[j + h] = a - b;
-      }
+  for (int i = 0; i < 4; ++i) butterfly(r[i], r[i + 4]);
+}
+
+// First pass: src (raw, or the product of two transforms when b is given)
+// through the stages up to groups 4 apart, in blocks of eight groups.
+inline void first_pass(v4* dst, const v4* a, const v4* b) {
+  for (int blk = 0; blk < 32; blk += 8) {
+    v4 r[8];
+    for (int i = 0; i < 8; ++i) r[i] = within_group(b ? a[blk + i] * b[blk + i] : a[blk + i]);
+    block_of_eight(r);
+    for (int i = 0; i < 8; ++i) dst[blk + i] = r[i];
+  }
+}
+
+// Second pass: the stages between groups 8 and 16 apart, each output then
+// multiplied by scale (exact when scale is one).
+inline void second_pass(v4* dst, const v4* x, v4 scale, bool scaled) {
+  for (int j = 0; j < 8; ++j) {
+    v4 r0 = x[j], r1 = x[j + 8], r2 = x[j + 16], r3 = x[j + 24];
+    butterfly(r0, r1);
+    butterfly(r2, r3);
+    butterfly(r0, r2);
+    butterfly(r1, r3);
+    if (scaled) {
+      r0 *= scale;
+      r1 *= scale;
+      r2 *= scale;
+      r3 *= scale;
+    }
+    dst[j] = r0;
+    dst[j + 8] = r1;
+    dst[j + 16] = r2;
+    dst[j + 24] = r3;
+  }
 }
 
 }  // namespace
@@ -93,16 +137,18 @@ void qpc_fwht64(float* dst, const float* src) { fwht<64>(dst, src); }
 void qpc_fwht128(float* dst, const float* src) { fwht<128>(dst, src); }
 
 void pdf_conv(float* out, const float* a, const float* b) {
-  v4 ha[32], hb[32];
-  std::memcpy(ha, a, sizeof ha);
-  std::memcpy(hb, b, sizeof hb);
-  fwht128_groups(ha);
-  fwht128_groups(hb);
-  for (int g = 0; g < 32; ++g) ha[g] *= hb[g];
-  fwht128_groups(ha);
+  v4 in[32], ha[32], hb[32];
+  const v4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+  std::memcpy(in, a, sizeof in);
+  first_pass(ha, in, nullptr);
+  second_pass(ha, ha, one, false);
+  std::memcpy(in, b, sizeof in);
+  first_pass(hb, in, nullptr);
+  second_pass(hb, hb, one, false);
+  first_pass(ha, ha, hb);
   const v4 scale = {1.0f / 128.0f, 1.0f / 128.0f, 1.0f / 128.0f, 1.0f / 128.0f};
-  for (int g = 0; g < 32; ++g) ha[g] *= scale;
-  std::memcpy(out, ha, sizeof ha);
+  second_pass(in, ha, scale, true);
+  std::memcpy(out, in, sizeof in);
 }
 
 }  // namespace zv
