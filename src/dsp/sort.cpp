@@ -2,6 +2,8 @@
 //
 // The exact partitioning steps of indexx matter: callers pick elements by
 // rank and rely on the order equal keys come out in.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -98,12 +100,24 @@ void pctile(const float* x, int npts, int npct, float& xpct) {
     xpct = 1.0f;
     return;
   }
-  std::vector<float> tmp(x, x + npts);
-  shell(npts, tmp.data());
   int j = nint((static_cast<float>(npts) * 0.01f) * static_cast<float>(npct));
   if (j < 1) j = 1;
   if (j > npts) j = npts;
-  xpct = tmp[j - 1];
+  std::vector<float> tmp(x, x + npts);
+  // Selecting the j-th smallest gives the value the full sort puts there,
+  // in linear time.  Not with a NaN (no order to select by) nor when that
+  // value is a zero (+0 and -0 are equal, and which one lands at j depends
+  // on the sort's moves): those keep the sort.
+  if (std::none_of(tmp.begin(), tmp.end(), [](float v) { return std::isnan(v); })) {
+    std::nth_element(tmp.begin(), tmp.begin() + (j - 1), tmp.end());
+    if (tmp[static_cast<std::size_t>(j - 1)] != 0.0f) {
+      xpct = tmp[static_cast<std::size_t>(j - 1)];
+      return;
+    }
+    tmp.assign(x, x + npts);
+  }
+  shell(npts, tmp.data());
+  xpct = tmp[static_cast<std::size_t>(j - 1)];
 }
 
 }  // namespace zv

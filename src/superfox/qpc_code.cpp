@@ -37,14 +37,16 @@ qpc_code_t make_code() {
 
 const qpc_code_t qpccode = make_code();
 
-void _qpc_encode(std::uint8_t* y, const std::uint8_t* u) {
-  std::copy(u, u + 128, y);
-  // Seven butterfly stages: the codeword of a block of 2a symbols is
+void _qpc_encode_block(std::uint8_t* y, const std::uint8_t* u, int m) {
+  std::copy(u, u + m, y);
+  // Butterfly stages: the codeword of a block of 2a symbols is
   // (G(lower), G(upper) XOR G(lower)).
-  for (int a = 1; a < 128; a *= 2)
-    for (int off = 0; off < 128; off += 2 * a)
+  for (int a = 1; a < m; a *= 2)
+    for (int off = 0; off < m; off += 2 * a)
       for (int t = 0; t < a; ++t) y[off + a + t] ^= y[off + t];
 }
+
+void _qpc_encode(std::uint8_t* y, const std::uint8_t* u) { _qpc_encode_block(y, u, 128); }
 
 void qpc_encode(std::uint8_t* y, const std::uint8_t* x) {
   std::uint8_t u[128];

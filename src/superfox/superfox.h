@@ -67,6 +67,8 @@ void qpc_decode(std::uint8_t* xdec, std::uint8_t* ydec, qpc_pdfs& py);
 void qpc_encode(std::uint8_t* y, const std::uint8_t* x);
 // Codeword of a full input vector u(0..127) (frozen symbols in place).
 void _qpc_encode(std::uint8_t* y, const std::uint8_t* u);
+// The same for a block of m symbols (m a power of two up to 128).
+void _qpc_encode_block(std::uint8_t* y, const std::uint8_t* u, int m);
 // out = XOR convolution of the pdfs a and b (not renormalised).
 void pdf_conv(float* out, const float* a, const float* b);
 // Unnormalised Walsh-Hadamard transforms in natural order, out of place.

@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "dsp/dsp.h"
+#include "support/fmath.h"
 #include "state/ft8_mod1.h"
 
 namespace zv {
@@ -96,6 +100,42 @@ TEST(Pctile, WorkedExamples) {
   float xpct = 0.0f;
   pctile(x.data(), -1, 50, xpct);
   EXPECT_EQ(xpct, 1.0f);
+}
+
+// The percentile is the value a full sort puts at its rank, bit for bit,
+// whatever the data: ties, both zeros, NaNs, infinities.
+TEST(Pctile, SameValueAsTheSortedArray) {
+  const unsigned seed = 11;
+  std::printf("seed %u\n", seed);
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> pick(0, 9);
+  std::normal_distribution<float> g(0.0f, 1.0f);
+  for (int kind = 0; kind < 4; ++kind)
+    for (int n : {1, 2, 7, 100, 1001}) {
+      std::vector<float> x(static_cast<std::size_t>(n));
+      for (float& v : x) {
+        v = g(rng);
+        const int p = pick(rng);
+        if (kind >= 1 && p < 2) v = std::round(v);  // ties
+        if (kind >= 2 && p == 2) v = 0.0f;
+        if (kind >= 2 && p == 3) v = -0.0f;
+        if (kind == 3 && p == 4) v = std::nanf("");
+        if (kind == 3 && p == 5) v = -INFINITY;
+      }
+      for (int npct : {0, 10, 50, 90, 100}) {
+        std::vector<float> sorted = x;
+        shell(n, sorted.data());
+        int j = nint((static_cast<float>(n) * 0.01f) * static_cast<float>(npct));
+        j = std::clamp(j, 1, n);
+        const float want = sorted[static_cast<std::size_t>(j - 1)];
+        float got = 0.0f;
+        pctile(x.data(), n, npct, got);
+        std::uint32_t bw, bg;
+        std::memcpy(&bw, &want, 4);
+        std::memcpy(&bg, &got, 4);
+        EXPECT_EQ(bg, bw) << "kind " << kind << " n " << n << " npct " << npct;
+      }
+    }
 }
 
 TEST(Polyfit, ExactLineAndSingularSystem) {
