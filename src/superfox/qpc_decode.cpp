@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "superfox/pdf_sums.h"
 #include "superfox/superfox.h"
 
 namespace zv {
@@ -75,17 +76,12 @@ void product_by_xor(float* a, const float* p, const float* up, int y) {
 
 // N lower-half pdfs: each the product of its own observation and the upper
 // one reordered by the decided upper symbol, scaled to unit sum (uniform
-// when the sum is not positive).  Every sum runs over v in order; the N
-// chains go side by side so that they overlap in time.
+// when the sum is not positive).
 template <int N>
 void lower_products(float* A, const float* P, const float* Pup, const std::uint8_t* yup) {
+  for (int j = 0; j < N; ++j) product_by_xor(A + j * kQ, P + j * kQ, Pup + j * kQ, yup[j]);
   float s[N];
-  for (int j = 0; j < N; ++j) {
-    product_by_xor(A + j * kQ, P + j * kQ, Pup + j * kQ, yup[j]);
-    s[j] = 0.0f;
-  }
-  for (int v = 0; v < kQ; ++v)
-    for (int j = 0; j < N; ++j) s[j] += A[j * kQ + v];
+  pdf_sums<N>(A, s);
   for (int j = 0; j < N; ++j) {
     float* a = A + j * kQ;
     if (s[j] > 0.0f) {

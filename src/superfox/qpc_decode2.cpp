@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dsp/dsp.h"
+#include "superfox/pdf_sums.h"
 #include "superfox/superfox.h"
 
 namespace zv {
@@ -26,21 +27,23 @@ constexpr float kMinSnr = -16.5f;
 struct decode2_work {
   std::vector<cfloat> c2 = std::vector<cfloat>(sfox::kNpts);
   sfox_s2 s2;
-  sfox_s3 s3, s3copy;
+  sfox_s3 s3, s3copy, s3demod;
   qpc_pdfs py, py2;
   std::array<float, 128 * 128> draws;  // uniform values of one dithered set
 };
 
 // Every column of py2 scaled to unit sum (or zeroed when it has none).
 void normalise_columns(qpc_pdfs& py2) {
-  for (int j = 0; j <= 127; ++j) {
-    float s = 0.0f;
-    for (int v = 0; v <= 127; ++v) s += py2(v, j);
-    float* col = &py2(0, j);
-    if (s > 0.0f) {
-      for (int v = 0; v <= 127; ++v) col[v] /= s;
-    } else {
-      std::fill(col, col + 128, 0.0f);
+  for (int j0 = 0; j0 <= 127; j0 += 8) {
+    float s[8];
+    pdf_sums<8>(&py2(0, j0), s);
+    for (int j = 0; j < 8; ++j) {
+      float* col = &py2(0, j0 + j);
+      if (s[j] > 0.0f) {
+        for (int v = 0; v <= 127; ++v) col[v] /= s[j];
+      } else {
+        std::fill(col, col + 128, 0.0f);
+      }
     }
   }
 }
@@ -108,10 +111,11 @@ void qpc_decode2(const cfloat* c0, float fsync, float ftol, std::uint8_t* xdec, 
   for (int d = 0; d < 15; ++d) {
     if (d >= 1) nr = 1;
     const float t = tbest + kRdt[d];
-    sfox_demod(w->c2.data(), 1500.0f, t, isync, w->s2, w->s3);
+    // Each smoothing starts again from the same spectra: demodulated once.
+    sfox_demod(w->c2.data(), 1500.0f, t, isync, w->s2, w->s3demod);
     for (int r = 1; r <= nr; ++r) {
+      w->s3 = w->s3demod;
       if (r >= 2) {
-        sfox_demod(w->c2.data(), 1500.0f, t, isync, w->s2, w->s3);
         const float b = r == 2 ? 0.4f : 0.5f;
         for (int j = 0; j <= 127; ++j) smo121a(&w->s3(0, j), 128, 1.0f, b);
       }

@@ -72,60 +72,75 @@ inline v4 swap_halves(v4 a) {
 #endif
 }
 
-inline void butterfly(v4& a, v4& b) {
+[[gnu::always_inline]] inline void butterfly(v4& a, v4& b) {
   const v4 s = a + b, d = a - b;
   a = s;
   b = d;
 }
 
 // The two innermost stages, inside one group.
-inline v4 within_group(v4 x) {
+[[gnu::always_inline]] inline v4 within_group(v4 x) {
   const v4 s1 = {1.0f, -1.0f, 1.0f, -1.0f}, s2 = {1.0f, 1.0f, -1.0f, -1.0f};
   x = x * s1 + swap_pairs(x);
   return x * s2 + swap_halves(x);
 }
 
 // Stages between groups 1, 2 and 4 apart, on eight groups held in registers.
-inline void block_of_eight(v4* r) {
+// (Loops unrolled so that the eight stay in registers.)
+[[gnu::always_inline]] inline void block_of_eight(v4* r) {
+#pragma GCC unroll 4
   for (int i = 0; i < 8; i += 2) butterfly(r[i], r[i + 1]);
+#pragma GCC unroll 2
   for (int i = 0; i < 8; i += 4) {
     butterfly(r[i], r[i + 2]);
     butterfly(r[i + 1], r[i + 3]);
   }
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) butterfly(r[i], r[i + 4]);
 }
 
-// First pass: src (raw, or the product of two transforms when b is given)
-// through the stages up to groups 4 apart, in blocks of eight groups.
-inline void first_pass(v4* dst, const v4* a, const v4* b) {
+// First pass: the groups given by group(g) (raw values, or the product of
+// two transforms) through the stages up to groups 4 apart, in blocks of
+// eight groups.
+template <class Group>
+[[gnu::always_inline]] inline void first_pass(v4* dst, Group group) {
   for (int blk = 0; blk < 32; blk += 8) {
     v4 r[8];
-    for (int i = 0; i < 8; ++i) r[i] = within_group(b ? a[blk + i] * b[blk + i] : a[blk + i]);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) r[i] = within_group(group(blk + i));
     block_of_eight(r);
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) dst[blk + i] = r[i];
   }
 }
 
-// Second pass: the stages between groups 8 and 16 apart, each output then
-// multiplied by scale (exact when scale is one).
-inline void second_pass(v4* dst, const v4* x, v4 scale, bool scaled) {
+// Second pass: the stages between groups 8 and 16 apart; put(g, value)
+// receives every finished group.
+template <class Put>
+[[gnu::always_inline]] inline void second_pass(const v4* x, Put put) {
   for (int j = 0; j < 8; ++j) {
     v4 r0 = x[j], r1 = x[j + 8], r2 = x[j + 16], r3 = x[j + 24];
     butterfly(r0, r1);
     butterfly(r2, r3);
     butterfly(r0, r2);
     butterfly(r1, r3);
-    if (scaled) {
-      r0 *= scale;
-      r1 *= scale;
-      r2 *= scale;
-      r3 *= scale;
-    }
-    dst[j] = r0;
-    dst[j + 8] = r1;
-    dst[j + 16] = r2;
-    dst[j + 24] = r3;
+    put(j, r0);
+    put(j + 8, r1);
+    put(j + 16, r2);
+    put(j + 24, r3);
   }
+}
+
+[[gnu::always_inline]] inline v4 load(const float* p) {
+  v4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The forward transform of a pdf into h.
+[[gnu::always_inline]] inline void forward(v4* h, const float* p) {
+  first_pass(h, [p](int g) { return load(p + 4 * g); });
+  second_pass(h, [h](int g, v4 v) { h[g] = v; });
 }
 
 }  // namespace
@@ -137,18 +152,16 @@ void qpc_fwht64(float* dst, const float* src) { fwht<64>(dst, src); }
 void qpc_fwht128(float* dst, const float* src) { fwht<128>(dst, src); }
 
 void pdf_conv(float* out, const float* a, const float* b) {
-  v4 in[32], ha[32], hb[32];
-  const v4 one = {1.0f, 1.0f, 1.0f, 1.0f};
-  std::memcpy(in, a, sizeof in);
-  first_pass(ha, in, nullptr);
-  second_pass(ha, ha, one, false);
-  std::memcpy(in, b, sizeof in);
-  first_pass(hb, in, nullptr);
-  second_pass(hb, hb, one, false);
-  first_pass(ha, ha, hb);
+  v4 ha[32], hb[32];
+  forward(ha, a);
+  forward(hb, b);
+  first_pass(ha, [&](int g) { return ha[g] * hb[g]; });
+  // b is read in full before out (which may be b) is written.
   const v4 scale = {1.0f / 128.0f, 1.0f / 128.0f, 1.0f / 128.0f, 1.0f / 128.0f};
-  second_pass(in, ha, scale, true);
-  std::memcpy(out, in, sizeof in);
+  second_pass(ha, [out, scale](int g, v4 v) {
+    v *= scale;
+    std::memcpy(out + 4 * g, &v, sizeof v);
+  });
 }
 
 }  // namespace zv
