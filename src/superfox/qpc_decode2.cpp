@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,9 @@ constexpr float kRdt[15] = {0.0f,    -0.001f, 0.001f,  -0.002f, 0.002f,  -0.003f
 constexpr std::uint64_t kNseed = 0x5f0c1a2b3d4e6f70ULL;
 constexpr float kMinSync = 4.0f;
 constexpr float kMinSnr = -16.5f;
+
+typedef float v4 __attribute__((vector_size(16)));
+typedef int i4 __attribute__((vector_size(16)));
 
 struct decode2_work {
   std::vector<cfloat> c2 = std::vector<cfloat>(sfox::kNpts);
@@ -49,6 +53,23 @@ void normalise_columns(qpc_pdfs& py2) {
 }
 
 }  // namespace
+
+// p2 = p * (1 + damp * u): u = 2 * (draw - 0.5) where p <= dth, else 0
+// (p kept), four values at a time.
+void qpc_dither(float* p2, const float* p, const float* draws, float dth, float damp) {
+  const v4 th = {dth, dth, dth, dth}, dm = {damp, damp, damp, damp};
+  const v4 half = {0.5f, 0.5f, 0.5f, 0.5f}, two = {2.0f, 2.0f, 2.0f, 2.0f};
+  const v4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+  for (int k = 0; k < 128 * 128; k += 4) {
+    v4 pv, d;
+    std::memcpy(&pv, p + k, sizeof pv);
+    std::memcpy(&d, draws + k, sizeof d);
+    const i4 above = pv > th;  // all ones where p > dth
+    const v4 u = (v4)((i4)(two * (d - half)) & ~above);
+    const v4 out = pv * (one + dm * u);
+    std::memcpy(p2 + k, &out, sizeof out);
+  }
+}
 
 void smo121a(float* x, int nz, float a, float b) {
   if (nz < 3) return;
@@ -145,12 +166,7 @@ void qpc_decode2(const cfloat* c0, float fsync, float ftol, std::uint8_t* xdec, 
         } else {
           // Drawn in storage order: tone index fastest.
           ran_uniform.fill(w->draws.data(), w->draws.size());
-          const float* p = w->py.data();
-          float* p2 = w->py2.data();
-          for (std::size_t k = 0; k < w->draws.size(); ++k) {
-            const float u = p[k] > dth ? 0.0f : 2.0f * (w->draws[k] - 0.5f);
-            p2[k] = p[k] * (1.0f + damp * u);
-          }
+          qpc_dither(w->py2.data(), w->py.data(), w->draws.data(), dth, damp);
         }
       }
     }

@@ -121,6 +121,9 @@ void qpc_decode2(const cfloat* c0, float fsync, float ftol, std::uint8_t* xdec, 
                  float& snr);
 void qpc_likelihoods2(qpc_pdfs& py, const sfox_s3& s3, float EsNo, float No);
 void qpc_snr(const sfox_s3& s3, const std::uint8_t* ydec, float& snr);
+// One dithered probability set of 128 x 128 values: p2 = p * (1 + damp * u)
+// with u = 2 * (draws - 0.5) where p <= dth and u = 0 elsewhere.
+void qpc_dither(float* p2, const float* p, const float* draws, float dth, float damp);
 // Three-point smoothing of x(1..nz) with weights b, a, b (normalised).
 void smo121a(float* x, int nz, float a, float b);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "state/sfox_mod.h"
+#include "superfox/pdf_sums.h"
 #include "superfox/superfox.h"
 
 namespace zv {
@@ -192,6 +193,44 @@ TEST(QpcDecode, SameSymbolsAsThePlainSuccessiveCancellation) {
         ASSERT_EQ(xd[i], xr[qpccode.xpos[static_cast<std::size_t>(i)]]) << kind << " " << trial << " " << i;
       ASSERT_EQ(std::memcmp(yd, yr, 128), 0) << kind << " " << trial;
     }
+}
+
+std::uint32_t bits_of(float v) {
+  std::uint32_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// The vector routines of the decode control give the plain loops' values,
+// bit for bit.
+TEST(QpcDecodeControl, DitherAndSumsMatchThePlainLoops) {
+  const unsigned seed = 31;
+  std::printf("seed %u\n", seed);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  std::vector<float> p(128 * 128), draws(128 * 128), got(128 * 128);
+  for (std::size_t k = 0; k < p.size(); ++k) {
+    p[k] = u(rng) * u(rng);
+    draws[k] = u(rng);
+  }
+  // Values on and around the threshold, extreme draws, a NaN and a zero.
+  p[0] = 0.5f, p[1] = std::nextafter(0.5f, 1.0f), p[2] = 1.0f, p[3] = std::nanf(""), p[4] = 0.0f;
+  draws[5] = 0.0f, draws[6] = 0.5f, draws[7] = std::nextafter(1.0f, 0.0f);
+  for (float damp : {1.0f, 0.3f}) {
+    qpc_dither(got.data(), p.data(), draws.data(), 0.5f, damp);
+    for (std::size_t k = 0; k < p.size(); ++k) {
+      const float uu = p[k] > 0.5f ? 0.0f : 2.0f * (draws[k] - 0.5f);
+      const float want = p[k] * (1.0f + damp * uu);
+      ASSERT_EQ(bits_of(got[k]), bits_of(want)) << "damp " << damp << " k " << k;
+    }
+  }
+  float sums[8];
+  pdf_sums<8>(p.data() + 128, sums);
+  for (int j = 0; j < 8; ++j) {
+    float want = 0.0f;
+    for (int v = 0; v < 128; ++v) want += p[static_cast<std::size_t>((1 + j) * 128 + v)];
+    EXPECT_EQ(bits_of(sums[j]), bits_of(want)) << j;
+  }
 }
 
 TEST(Nhash2, KnownValuesAndTheFrameCheck) {
