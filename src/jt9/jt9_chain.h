@@ -12,8 +12,8 @@
 // Thread rules: the routines on dd9 (downsam9, softsym, subtract9) run in
 // the JT9 section of mode 74 beside the JT65 decoder; everything on dd
 // runs on the main thread.  The two JT9 chains share fchisq's kept frame
-// and never run at once; each downsampler and each subtraction keeps its
-// own state.
+// and never run at once; each downsampler keeps its own state, and the
+// subtractions share one read-only window spectrum, made once.
 #pragma once
 
 #include <cstdint>

@@ -18,27 +18,28 @@ namespace {
 
 constexpr int kNfft = 588000;
 
-// One routine's window spectrum, made on its first call.
-struct subtract_state_t {
-  std::vector<cfloat> cw;
-};
-subtract_state_t st9, st9s, st10;
-
-void make_window(subtract_state_t& st) {
-  if (!st.cw.empty()) return;
-  st.cw.assign(kNfft, cfloat(0.0f, 0.0f));
-  float sum = 0.0f;
-  for (int i = -800; i <= 800; ++i) sum += std::cos(static_cast<float>(i) * 3.1415927f / 1600.0f);
-  // Centred on element 0 and wrapped, so the filter has no delay.
-  for (int i = -800; i <= 800; ++i) {
-    const float w = std::cos(static_cast<float>(i) * 3.1415927f / 1600.0f) / sum;
-    st.cw[static_cast<std::size_t>(i >= 0 ? i : kNfft + i)] = cfloat(w, 0.0f);
-  }
-  four2a(st.cw.data(), kNfft, 1, -1, 1);
+// The spectrum of the normalised 1601-tap window, the same for all three
+// subtractions; made once, on whichever thread first needs it (a local
+// static's initialisation is safe across the JT9 section and the main
+// thread).
+const std::vector<cfloat>& window_spectrum() {
+  static const std::vector<cfloat> cw = [] {
+    std::vector<cfloat> w(kNfft, cfloat(0.0f, 0.0f));
+    float sum = 0.0f;
+    for (int i = -800; i <= 800; ++i) sum += std::cos(static_cast<float>(i) * 3.1415927f / 1600.0f);
+    // Centred on element 0 and wrapped, so the filter has no delay.
+    for (int i = -800; i <= 800; ++i) {
+      const float v = std::cos(static_cast<float>(i) * 3.1415927f / 1600.0f) / sum;
+      w[static_cast<std::size_t>(i >= 0 ? i : kNfft + i)] = cfloat(v, 0.0f);
+    }
+    four2a(w.data(), kNfft, 1, -1, 1);
+    return w;
+  }();
+  return cw;
 }
 
 // audio(1..naudio); frame sample k lies at audio sample kstart + k + offset.
-void subtract(subtract_state_t& st, float* audio, long naudio, int offset, bool jt10,
+void subtract(float* audio, long naudio, int offset, bool jt10,
               const int* msgwords, float fsig, float fdrift, float dtsig, const int* isymgray,
               bool lgray) {
   int sym[kNdata];
@@ -75,11 +76,11 @@ void subtract(subtract_state_t& st, float* audio, long naudio, int offset, bool 
         n >= 1 && n <= naudio ? audio[n - 1] * std::conj(cref[static_cast<std::size_t>(k)])
                               : cfloat(0.0f, 0.0f);
   }
-  make_window(st);
+  const std::vector<cfloat>& cw = window_spectrum();
   four2a(cfilt.data(), kNfft, 1, -1, 1);
   const float fac = 1.0f / static_cast<float>(kNfft);
   for (int i = 0; i < kNfft; ++i)
-    cfilt[static_cast<std::size_t>(i)] *= fac * st.cw[static_cast<std::size_t>(i)];
+    cfilt[static_cast<std::size_t>(i)] *= fac * cw[static_cast<std::size_t>(i)];
   four2a(cfilt.data(), kNfft, 1, +1, 1);
   for (int k = 1; k <= kNframe; ++k) {
     const long n = kstart + k;
@@ -92,19 +93,19 @@ void subtract(subtract_state_t& st, float* audio, long naudio, int offset, bool 
 
 void subtract9(const int* msgwords, float fsig, float fdrift, float dtsig, const int* isymgray,
                bool lgray) {
-  subtract(st9, jt9_mod1.dd9.data(), jt9_mod1.dd9.size(), 1, false, msgwords, fsig, fdrift,
+  subtract(jt9_mod1.dd9.data(), jt9_mod1.dd9.size(), 1, false, msgwords, fsig, fdrift,
            dtsig, isymgray, lgray);
 }
 
 void subtract9s(const int* msgwords, float fsig, float fdrift, float dtsig, const int* isymgray,
                 bool lgray) {
-  subtract(st9s, jt65_mod6.dd.data(), jt65_mod6.dd.size(), 0, false, msgwords, fsig, fdrift,
+  subtract(jt65_mod6.dd.data(), jt65_mod6.dd.size(), 0, false, msgwords, fsig, fdrift,
            dtsig, isymgray, lgray);
 }
 
 void subtract10(const int* msgwords, float fsig, float fdrift, float dtsig, const int* isymgray,
                 bool lgray) {
-  subtract(st10, jt65_mod6.dd.data(), jt65_mod6.dd.size(), 0, true, msgwords, fsig, fdrift,
+  subtract(jt65_mod6.dd.data(), jt65_mod6.dd.size(), 0, true, msgwords, fsig, fdrift,
            dtsig, isymgray, lgray);
 }
 
