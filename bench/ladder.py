@@ -306,13 +306,13 @@ def run_period(job):
 
 
 def fifty_percent(rows):
-    """SNR where the decode fraction crosses 0.5, interpolated; None if never."""
+    """SNR where the decode fraction crosses 0.5, interpolated; None if it never
+    crosses upward within the ladder (including when already above 50% at the
+    lowest step)."""
     rows = sorted(rows, key=lambda r: r[0])
     for (s0, f0), (s1, f1) in zip(rows, rows[1:]):
         if f0 < 0.5 <= f1:
             return s0 + (0.5 - f0) * (s1 - s0) / (f1 - f0)
-    if rows and rows[0][1] >= 0.5:
-        return None  # already above 50% at the lowest step
     return None
 
 
