@@ -31,7 +31,7 @@ typedef int i4 __attribute__((vector_size(16)));
 struct decode2_work {
   std::vector<cfloat> c2 = std::vector<cfloat>(sfox::kNpts);
   sfox_s2 s2;
-  sfox_s3 s3, s3copy, s3demod;
+  sfox_s3 s3, s3demod;
   qpc_pdfs py, py2;
   std::array<float, 128 * 128> draws;  // uniform values of one dithered set
 };
@@ -144,10 +144,9 @@ void qpc_decode2(const cfloat* c0, float fsync, float ftol, std::uint8_t* xdec, 
       pctile(w->s3.data(), 128 * 128, 50, xmed);
       if (xmed > 0.0f)
         for (float& v : w->s3) v /= xmed;
-      w->s3copy = w->s3;
       qpc_likelihoods2(w->py, w->s3, 3.16f, 1.0f);
       ran_uniform.seed(kNseed);
-      std::copy(w->s3copy.begin(), w->s3copy.end(), w->py2.begin());
+      std::copy(w->s3.begin(), w->s3.end(), w->py2.begin());
       for (int i = 1; i <= maxd; ++i) {
         normalise_columns(w->py2);
         qpc_decode(xdec, ydec, w->py2);
