@@ -41,17 +41,18 @@ void genft8_dec(const fstr<37>& msg, int& i3, int& n3, int ntx, fstr<37>& msgsen
   pack77(msg, i3, n3, c77, ntx);
   bool unpk77_success = false;
   unpack77(c77, 0, msgsent, unpk77_success, ntx == 1 ? 26 : 27, -128);
+  tones_from_c77(c77, unpk77_success, msgsent, msgbits, itone);
+}
 
+void tones_from_c77(const fstr<77>& c77, bool unpacked, fstr<37>& msgsent,
+                    farray<std::int8_t, 1, 77>& msgbits, farray<int, 1, 79>& itone) {
   bool read_ok = true;
-  for (int i = 1; i <= 77; ++i) {
+  for (int i = 1; i <= 77 && read_ok; ++i) {
     const char c = c77(i);
-    if (c != '0' && c != '1') {
-      read_ok = false;
-      break;
-    }
-    msgbits(i) = static_cast<std::int8_t>(c - '0');
+    read_ok = c == '0' || c == '1';
+    if (read_ok) msgbits(i) = static_cast<std::int8_t>(c - '0');
   }
-  if (!read_ok || !unpk77_success) {
+  if (!read_ok || !unpacked) {
     msgbits.fill(0);
     itone.fill(0);
     msgsent = "*** bad message ***";

@@ -29,6 +29,12 @@ namespace zv {
 void genft8_dec(const fstr<37>& msg, int& i3, int& n3, int ntx, fstr<37>& msgsent,
                 farray<std::int8_t, 1, 77>& msgbits, farray<int, 1, 79>& itone);
 
+// The packer's 77 characters, and whether they unpacked, -> the 77
+// payload bits and the 79 tones; a payload that is not all 0/1 or did not
+// unpack gives msgsent "*** bad message ***", zero bits and zero tones.
+void tones_from_c77(const fstr<77>& c77, bool unpacked, fstr<37>& msgsent,
+                    farray<std::int8_t, 1, 77>& msgbits, farray<int, 1, 79>& itone);
+
 // 77 payload bits (0/1, not checked) -> the 79 tones.
 void get_tones_from_77bits(const farray<std::int8_t, 1, 77>& msgbits, farray<int, 1, 79>& itone);
 

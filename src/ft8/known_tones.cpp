@@ -48,19 +48,7 @@ void genft8sd(const fstr<37>& msg, int& i3, int& n3, fstr<37>& msgsent,
   pack77sd(msg, i3, n3, c77);
   bool unpacked = false;
   unpack77sd(c77, msgsent, unpacked);
-  bool read_ok = true;
-  for (int i = 1; i <= 77 && read_ok; ++i) {
-    const char c = c77(i);
-    read_ok = c == '0' || c == '1';
-    if (read_ok) msgbits(i) = static_cast<std::int8_t>(c - '0');
-  }
-  if (!read_ok || !unpacked) {
-    msgbits.fill(0);
-    itone.fill(0);
-    msgsent = "*** bad message ***";
-    return;
-  }
-  get_tones_from_77bits(msgbits, itone);
+  tones_from_c77(c77, unpacked, msgsent, msgbits, itone);
 }
 
 void tonesd(const fstr<37>& msgd, bool lcq) {
