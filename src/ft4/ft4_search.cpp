@@ -20,17 +20,18 @@ constexpr int kSyncBits[4][8] = {{0, 0, 0, 1, 1, 0, 1, 1},
                                  {1, 0, 1, 1, 0, 0, 0, 1}};
 constexpr int kSyncBitStart[4] = {1, 67, 133, 199};
 
-// Column idf: a phasor of idf Hz at every second baseband sample, and
-// the sync references tweaked by it.
+// Column idf: the sync references tweaked by a phasor of idf Hz at every
+// second baseband sample.  Built on first use: the tweak reads
+// ft8_mod1.twopi, which the FT8 table initialiser sets on the engine's
+// first request.
 struct tweak_table {
-  farray<tweak, -16, 16> ctwk2;
   farray<sync_references, -16, 16> refs;
   tweak_table() {
-    tweak ones;
+    tweak ones, ctwk2;
     ones.fill(cfloat(1.0f, 0.0f));
     for (int idf = -16; idf <= 16; ++idf) {
-      twkfreq1(ones.data(), 0, 63, 63, kFs / 2.0f, static_cast<float>(idf), ctwk2(idf).data());
-      sync4d_refs(ctwk2(idf), 1, refs(idf));
+      twkfreq1(ones.data(), 0, 63, 63, kFs / 2.0f, static_cast<float>(idf), ctwk2.data());
+      sync4d_refs(ctwk2, 1, refs(idf));
     }
   }
 };
@@ -80,8 +81,6 @@ int matching_sync_bits(const bit_metrics& bm) {
 }
 
 }  // namespace
-
-const tweak& ft4_tweak(int idf) { return tweaks().ctwk2(idf); }
 
 void ft4_segment_windows(float avexdt, bool lswl, segment_window (&w)[3]) {
   const int c = lswl ? 623 : 490;

@@ -22,11 +22,6 @@ struct segment_window {
 };
 void ft4_segment_windows(float avexdt, bool lswl, segment_window (&w)[3]);
 
-// Frequency tweak of idf Hz (-16..16) per reference sample of sync4d.
-// Built on first use from ft8_mod1.twopi, which the FT8 table initialiser
-// sets on the engine's first request.
-const tweak& ft4_tweak(int idf);
-
 // One confirmed segment: the frame's bit metrics, refined frequency f1
 // [Hz] and start sample itbest.  Returns false when the passes' last
 // decoding attempt failed (search the next segment), true when the
