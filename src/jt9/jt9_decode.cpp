@@ -63,7 +63,6 @@ void jt9_decoder::decode(jt9_callback cb, int nutc, int& nfqso, int newdat9, int
     if (r.lhinted) {
       const int q = bin_of(static_cast<float>(nfqso));
       book.mark_done(q - 1, q + 1);
-      for (int i = std::max(q - 1, 1); i <= std::min(q + 1, kNbins9); ++i) ccfok(i) = 0;
     } else {
       book.mark_done(bin - 1, bin + 11);
     }
@@ -146,7 +145,7 @@ void jt9_decoder::decode(jt9_callback cb, int nutc, int& nfqso, int newdat9, int
         set_ccfok(ia, ib, gt2);
         for (int i = ia; i <= ib; ++i) {
           const float f = bin_freq9(i);
-          if (book.done(i) || ccfok(i) == 0 || !(ccfred(i) >= gt2)) continue;
+          if (book.done(i) || ccfok(i) == 0) continue;
           if (!(std::abs(f - flast) > 17.36111f)) continue;
           try_candidate(iter, kind::general, i, f, false, 0.0f, glimit);
         }
