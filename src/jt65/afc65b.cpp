@@ -11,6 +11,7 @@ namespace zv::jt65 {
 namespace {
 
 constexpr int kMaxSamp = 90000;
+constexpr int kMaxPos = 3000;  // sync-power positions
 
 // The running sum of the frequency-corrected baseband for the last
 // (a(1), a(2)) seen; valid only for the baseband being searched.
@@ -18,6 +19,7 @@ struct fchisq65_state_t {
   bool valid = false;
   float a1 = 0, a2 = 0;
   std::vector<cfloat> csx = std::vector<cfloat>(kMaxSamp + 1);
+  std::vector<float> ss = std::vector<float>(kMaxPos);  // the search calls fchisq65 many times
 };
 fchisq65_state_t fchisq65_state;
 
@@ -89,7 +91,7 @@ float fchisq65(const cfloat* cbase, int nsamp, float rate, const float* a, float
   auto& st = fchisq65_state;
   nsamp = std::min(nsamp, kMaxSamp);
   const int m = nint(rate / 2.6916504f);
-  const int npos = std::min(16 * nsamp / m, 3000);
+  const int npos = std::min(16 * nsamp / m, kMaxPos);
   if (!st.valid || a[0] != st.a1 || a[1] != st.a2) {
     st.a1 = a[0];
     st.a2 = a[1];
@@ -109,7 +111,7 @@ float fchisq65(const cfloat* cbase, int nsamp, float rate, const float* a, float
       csx[static_cast<std::size_t>(i)] = csx[static_cast<std::size_t>(i - 1)] + cbase[i - 1] * w;
     }
   }
-  std::vector<float> ss(static_cast<std::size_t>(std::max(npos, 1)));
+  std::vector<float>& ss = st.ss;
   for (int i = 1; i <= npos; ++i) {
     const int j = (i - 1) * m / 16;
     float v = 0.0f;
