@@ -114,9 +114,12 @@ void qpc_decode2(const cfloat* c0, float fsync, float ftol, std::uint8_t* xdec, 
   const float fsample = 12000.0f;
   const int* isync = sfox::isync.data();
   float f0 = 0.0f, t0 = 0.0f;
-  qpc_sync(c0, fsample, isync, fsync, 10.0f, f0, t0, snrsync);
-  if (snrsync < kMinSync) qpc_sync(c0, fsample, isync, fsync, ftol, f0, t0, snrsync);
-  if (snrsync < kMinSync) qpc_sync(c0, fsample, isync, fsync, 750.0f, f0, t0, snrsync);
+  // The windows widen over one spectrum.
+  qpc_sync_spectrum sp;
+  qpc_sync_spectrum_of(c0, sp);
+  qpc_sync(sp, fsample, isync, fsync, 10.0f, f0, t0, snrsync);
+  if (snrsync < kMinSync) qpc_sync(sp, fsample, isync, fsync, ftol, f0, t0, snrsync);
+  if (snrsync < kMinSync) qpc_sync(sp, fsample, isync, fsync, 750.0f, f0, t0, snrsync);
   fbest = f0 + 1500.0f;
   tbest = t0;
   if (ndepth <= 0 || ndepth > 8 || snrsync < kMinSync) return;

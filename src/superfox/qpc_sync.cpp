@@ -18,15 +18,29 @@ constexpr int kNfft2 = 6750;    // 750 samples/s: 64 per symbol
 constexpr int kLagMax = 1125;   // +-1.5 s
 }  // namespace
 
-void qpc_sync(const cfloat* c0, float fsample, const int* isync, float fsync, float ftol,
-              float& f0, float& t0, float& snrsync) {
-  const float df = fsample / static_cast<float>(kNfft);
-  std::vector<cfloat> c(kNfft);
+void qpc_sync_spectrum_of(const cfloat* c0, qpc_sync_spectrum& sp) {
+  std::vector<cfloat>& c = sp.c;
+  c.resize(kNfft);
   for (int i = 0; i < kNfft; ++i) c[static_cast<std::size_t>(i)] = c0[i] / static_cast<float>(kNfft);
   four2a(c.data(), kNfft, 1, -1, 1);
-  std::vector<float> s(kNs + 1);  // s(1..27000)
+  std::vector<float>& s = sp.s;
+  s.assign(kNs + 1, 0.0f);  // s(1..27000)
   for (int i = 1; i <= kNs; ++i) s[static_cast<std::size_t>(i)] = std::norm(c[static_cast<std::size_t>(i)]);
   for (int k = 0; k < 4; ++k) smo121(s.data() + 1, kNs);
+}
+
+void qpc_sync(const cfloat* c0, float fsample, const int* isync, float fsync, float ftol,
+              float& f0, float& t0, float& snrsync) {
+  qpc_sync_spectrum sp;
+  qpc_sync_spectrum_of(c0, sp);
+  qpc_sync(sp, fsample, isync, fsync, ftol, f0, t0, snrsync);
+}
+
+void qpc_sync(const qpc_sync_spectrum& sp, float fsample, const int* isync, float fsync, float ftol,
+              float& f0, float& t0, float& snrsync) {
+  const float df = fsample / static_cast<float>(kNfft);
+  const std::vector<cfloat>& c = sp.c;
+  const std::vector<float>& s = sp.s;
 
   const int ia = std::max(1, nint((fsync - ftol) / df));
   const int ib = std::min(kNs, nint((fsync + ftol) / df));

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/cfloat.h"
 #include "support/farray.h"
@@ -101,6 +102,17 @@ using sfox_s3 = farray2<float, 0, 127, 0, 127>;  // tone x codeword symbol
 // Sync tone near fsync +- ftol: f0 = its frequency - 750, t0 the frame's
 // time offset (-1.5..1.5 s), snrsync the sync correlation's SNR.
 void qpc_sync(const cfloat* c0, float fsample, const int* isync, float fsync, float ftol,
+              float& f0, float& t0, float& snrsync);
+// The 9-s spectrum the sync search reads (c its bins, s the smoothed
+// powers of bins 1..27000), made once when the search is repeated with
+// wider tolerances.
+struct qpc_sync_spectrum {
+  std::vector<cfloat> c;
+  std::vector<float> s;
+};
+void qpc_sync_spectrum_of(const cfloat* c0, qpc_sync_spectrum& sp);
+// qpc_sync on a spectrum made by qpc_sync_spectrum_of.
+void qpc_sync(const qpc_sync_spectrum& sp, float fsample, const int* isync, float fsync, float ftol,
               float& f0, float& t0, float& snrsync);
 // c2(1..npts) = c0(1..npts) * exp(i n dphi), dphi = 2 pi f / fsample.
 void twkfreq2(const cfloat* c0, cfloat* c2, int npts, float fsample, float f);
