@@ -160,7 +160,7 @@ struct ft8b_call {
                        const llr174& llrd);
   void reply_flags();
   void hound_flags();
-  bool ap_pass_runs(int isd, int jpass, int& t, int table) const;
+  bool ap_pass_runs(int isd, int t, int table) const;
   bool ap_setup(int jpass, int t, int table, float apmag, const llr174& llra,
                 const llr174& llrb, const llr174& llrc, llr174& llrz,
                 farray<std::int8_t, 1, 174>& apmask, float& myc_ratio, float& cq_ratio) const;

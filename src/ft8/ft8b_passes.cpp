@@ -31,11 +31,10 @@ bool is_dx_search(int t) { return t == 31 || t == 35 || t == 36; }
 
 }  // namespace
 
-// Whether a-priori pass jpass (type t of the chosen table) runs in round
+// Whether an a-priori pass of type t (of the chosen table) runs in round
 // isd; false skips it.
-bool ft8b_call::ap_pass_runs(int isd, int jpass, int& t, int table) const {
+bool ft8b_call::ap_pass_runs(int isd, int t, int table) const {
   auto& m = ft8_mod1;
-  (void)jpass;
   const bool qsomsg = m.lqsomsgdcd.load() != 0;
   const bool partner = !a.lhiscallshort;
   const float f1 = a.f1;
@@ -442,7 +441,7 @@ step ft8b_call::decoding_passes(int isd, const llr174& llra, const llr174& llrb,
       t = table_of(table)(a.nqsoprogress, jpass - 4);
       a.iaptype = t;
       if (t == 0) continue;
-      if (!ap_pass_runs(isd, jpass, t, table)) continue;
+      if (!ap_pass_runs(isd, t, table)) continue;
       if (!ap_setup(jpass, t, table, apmag, llra, llrb, llrc, llrz, apmask, myc_ratio, cq_ratio))
         continue;
     }
