@@ -1,6 +1,6 @@
 // The hint decoders with lists of their own read from CALL3.TXT: a listed
 // station answering me with its grid, and a listed station calling CQ DX.
-#include "jt65/call3_file.h"
+#include "jt65/call3_hint_list.h"
 #include "jt65/hint_encode65.h"
 #include "jt65/jt65_hint_decoders.h"
 #include "state/jt65_mod2.h"
@@ -8,25 +8,11 @@
 namespace zv::jt65 {
 namespace {
 
-// Reads CALL3.TXT and encodes one message per entry, joined from the
-// head, the call, one blank and the grid.  False when the reading found
-// no entry.
+// Builds the saved list on its first use; false when CALL3.TXT had no
+// entry.
 bool build_call3_list(call3_hint_list& saved, std::string_view head) {
   saved.first = false;
-  const std::vector<call3_entry> entries = read_call3();
-  if (entries.empty()) return false;
-  hints::hint_list<std::int8_t>& list = saved.list;
-  list.resize(static_cast<int>(entries.size()));
-  int n = 0;
-  for (const call3_entry& e : entries) {
-    fstr<22> text = join_hint_text({head, e.call, " ", e.grid});
-    // An entry whose call cannot be packed is left out of the list.
-    if (!encode_hint65(text, list.tones(n + 1))) continue;
-    ++n;
-    list.text(n) = text;
-  }
-  list.resize_keep(n);
-  return true;
+  return hints::fill_call3_list<encode_hint65<std::int8_t>>(saved.list, head);
 }
 
 void score_call3_list(const call3_hint_list& saved, const int* mrsym, const int* mr2sym,

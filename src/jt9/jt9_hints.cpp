@@ -7,7 +7,7 @@
 #include <string>
 
 #include "codec/packjt.h"
-#include "jt65/call3_file.h"
+#include "jt65/call3_hint_list.h"
 #include "jt65/hint_encode65.h"
 #include "jt65/hint_scheme.h"
 #include "jt9/jt9_frame.h"
@@ -116,17 +116,8 @@ void hintrxgrid(call_list& s, float cc, const hint_input& c, const fstr<6>& myca
                 fstr<22>& decoded, bool& lhinted, sym69_t& ihintsym) {
   if (s.first) {
     s.first = false;
-    const std::vector<call3_entry> entries = read_call3();
-    if (entries.empty()) return;  // the notice line is written; nothing to score
-    s.list.resize(static_cast<int>(entries.size()));
-    int n = 0;
-    for (const call3_entry& e : entries) {
-      fstr<22> text = join_hint_text({mycall, " ", e.call, " ", e.grid});
-      if (!encode_hint9(text, s.list.tones(n + 1))) continue;
-      ++n;
-      s.list.text(n) = text;
-    }
-    s.list.resize_keep(n);
+    // With no entry the notice line is written and there is nothing to score.
+    if (!hints::fill_call3_list<encode_hint9<std::int8_t>>(s.list, cat({mycall, " "}))) return;
   }
   score(c, s.list, "", [cc](float q, float b) { return accept_rx9(q, b, cc); }, decoded, lhinted,
         ihintsym);
