@@ -178,36 +178,14 @@ void run_hint_chain(const hint_settings& h, bool jt10, const sym69_t& ibest, con
                     const s3_t& s3, fstr<22>& decoded, bool& lhinted, sym69_t& ihintsym) {
   const hint_input c{ibest, i2nd, s3};
   lhinted = false;
-  auto dx73 = [&] {
-    if (jt10)
-      hintdx7310(c, h.mycall, h.hiscall, decoded, lhinted, ihintsym);
-    else
-      hintdx739(c, h.mycall, h.hiscall, decoded, lhinted, ihintsym);
-  };
-  auto dxr = [&] {
-    if (jt10)
-      hintdxr10(c, h.mycall, h.hiscall, decoded, lhinted, ihintsym);
-    else
-      hintdxr9(c, h.mycall, h.hiscall, decoded, lhinted, ihintsym);
-  };
-  auto dxrr = [&] {
-    if (jt10)
-      hintdxrr10(c, h.mycall, h.hiscall, decoded, lhinted, ihintsym);
-    else
-      hintdxrr9(c, h.mycall, h.hiscall, decoded, lhinted, ihintsym);
-  };
+  // Each member in the mode's own form (its lists and threshold).
+  auto dx73 = [&] { (jt10 ? hintdx7310 : hintdx739)(c, h.mycall, h.hiscall, decoded, lhinted, ihintsym); };
+  auto dxr = [&] { (jt10 ? hintdxr10 : hintdxr9)(c, h.mycall, h.hiscall, decoded, lhinted, ihintsym); };
+  auto dxrr = [&] { (jt10 ? hintdxrr10 : hintdxrr9)(c, h.mycall, h.hiscall, decoded, lhinted, ihintsym); };
   auto dxgrid = [&] {
-    if (jt10)
-      hintdxgrid10(c, h.mycall, h.hiscall, h.hisgrid, decoded, lhinted, ihintsym);
-    else
-      hintdxgrid9(c, h.mycall, h.hiscall, h.hisgrid, decoded, lhinted, ihintsym);
+    (jt10 ? hintdxgrid10 : hintdxgrid9)(c, h.mycall, h.hiscall, h.hisgrid, decoded, lhinted, ihintsym);
   };
-  auto rxgrid = [&] {
-    if (jt10)
-      hintrxgrid10(c, h.mycall, decoded, lhinted, ihintsym);
-    else
-      hintrxgrid9(c, h.mycall, decoded, lhinted, ihintsym);
-  };
+  auto rxgrid = [&] { (jt10 ? hintrxgrid10 : hintrxgrid9)(c, h.mycall, decoded, lhinted, ihintsym); };
   switch (h.nlasttx) {
     case 1: dxr(); break;
     case 2:
