@@ -35,7 +35,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from contact_ladder import period_lines, synth_contact  # noqa: E402
 from ladder import (add_ladder_args, fifty_percent, matches, random_call,  # noqa: E402
-                    random_grid, snr_steps, synthesise, temp_wav)
+                    random_grid72, snr_steps, synthesise, temp_wav)
 
 MYCALL = "K9ABC"
 
@@ -58,7 +58,7 @@ def write_call3(path, n, seed):
             if len(c) > 6 or c in seen:
                 continue
             seen.add(c)
-            f.write("%s,%s,,\n" % (c, random_grid(rng)))
+            f.write("%s,%s,,\n" % (c, random_grid72(rng)))
 
 
 def run_trial(job):
@@ -68,7 +68,7 @@ def run_trial(job):
     his = random_call(rng)
     while len(his) > 6:
         his = random_call(rng)
-    hisgrid = random_grid(rng)
+    hisgrid = random_grid72(rng)
     fill = dict(my=MYCALL, his=his, hisgrid=hisgrid)
     prev, reply = prev.format(**fill), reply.format(**fill)
     freq = float(rng.randint(800, 2200))
@@ -111,9 +111,9 @@ def messages_jt65(rng, listed):
     if kind == 0:
         return "CQ %s %s" % rng.choice(listed)
     if kind == 1:
-        return "CQ %s %s" % (c2, random_grid(rng))
+        return "CQ %s %s" % (c2, random_grid72(rng))
     if kind == 2:
-        return "%s %s %s" % (c1, c2, random_grid(rng))
+        return "%s %s %s" % (c1, c2, random_grid72(rng))
     return "%s %s -%02d" % (c1, c2, rng.randint(1, 30))
 
 
