@@ -52,10 +52,17 @@ best_point scan(const baseband& cdown, int idf_lo, int idf_hi, int idf_step, int
   best_point b;
   for (int idf = idf_lo; idf <= idf_hi; idf += idf_step) {
     const int n = it_hi >= it_lo ? (it_hi - it_lo) / it_step + 1 : 0;
-    float sync[256];  // a window spans at most 624 starts: 157 at the coarse step
-    sync4d_scan(cdown, it_lo, it_step, n, tweaks().refs(idf), sync);
-    for (int j = 0; j < n; ++j)
-      if (sync[j] > b.sync) b = {sync[j], it_lo + j * it_step, idf};
+    // In blocks, so that no window can outgrow the buffer (today's widest
+    // holds 162 starts at the coarse step); each start is scored alone,
+    // so the blocks change nothing.
+    constexpr int kBlock = 256;
+    float sync[kBlock];
+    for (int j0 = 0; j0 < n; j0 += kBlock) {
+      const int m = std::min(kBlock, n - j0);
+      sync4d_scan(cdown, it_lo + j0 * it_step, it_step, m, tweaks().refs(idf), sync);
+      for (int j = 0; j < m; ++j)
+        if (sync[j] > b.sync) b = {sync[j], it_lo + (j0 + j) * it_step, idf};
+    }
   }
   return b;
 }
