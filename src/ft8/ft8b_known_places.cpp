@@ -70,9 +70,12 @@ bool ft8b_call::partner_cascade(bool roots, bool need_dt_match) {
     n = ip == 1 ? 1 : ip == 2 ? 2 : 3;
   else
     n = ip == 1 ? 2 : ip == 2 ? 3 : 4;
-  const bool plain_depth1 = roots && a.nft8depth == 1 && ip <= 2;
+  // Square roots compress the noise, so noise ratios sit close to a real
+  // signal's.  Only the strict depth-1 rules, late in the outer passes,
+  // can afford them; at depth 2 and 3 they let noise through as replies.
+  const bool use_roots = roots && a.nft8depth == 1 && ip > 2;
   for (int i = 0; i < n; ++i) {
-    if (roots && !plain_depth1) {
+    if (use_roots) {
       const ft8_spectra r = roots_of(*list[i]);
       ft8s(r, ftsratio, itone, a.msg37, a.lft8s, a.nft8depth, a.lhintoff);
     } else {

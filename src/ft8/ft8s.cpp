@@ -317,6 +317,10 @@ void ft8s(const ft8_spectra& s8, float ftsratio, ft8_tones& itone, fstr<37>& msg
       }
     }
   };
+  // The looser depth-2 and depth-3 rules (rule X from Q 3.0, the pass
+  // counts of the hard passes) are met by noise once six passes have taken
+  // most tones; nothing is accepted there below the quality depth 1 asks.
+  if ((tset == 2 || tset == 3) && q < 4.0f) return;
   int accepted = decide();
 
   if (accepted == kPasses) {

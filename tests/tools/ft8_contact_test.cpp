@@ -154,5 +154,36 @@ TEST_F(Ft8Contact, WeakNextMessageFoundOnlyWhereExpected) {
   }
 }
 
+// A contact in progress with nothing on the air after the partner's last
+// message: the known-message decoders must not turn noise into his reply.
+TEST_F(Ft8Contact, NoiseDuringAContactDecodesNothing) {
+  const struct { int nqsoprogress, nlasttx; const char* heard; } stages[] = {
+      {2, 2, "W9XYZ UF0XYZ KO85"},
+      {3, 3, "W9XYZ UF0XYZ -07"},
+      {4, 4, "W9XYZ UF0XYZ R-07"},
+  };
+  constexpr unsigned kFirstSeed = 300, kTrials = 4;
+  std::printf("noise-only periods 2 and 3, seeds %u..%u\n", kFirstSeed, kFirstSeed + 3 * kTrials * 3 - 1);
+  struct trial { std::string heard; std::future<testing::process_result> run; };
+  std::vector<trial> trials;
+  unsigned seed = kFirstSeed;
+  for (const auto& st : stages)
+    for (unsigned k = 0; k < kTrials; ++k, seed += 3) {
+      const std::string tag = std::to_string(seed);
+      const std::string p1 = period("n1-" + tag + ".wav", seed, {"1200 0.3 -10 " + std::string(st.heard)});
+      const std::string p2 = period("n2-" + tag + ".wav", seed + 1, {});
+      const std::string p3 = period("n3-" + tag + ".wav", seed + 2, {});
+      trials.push_back({st.heard, std::async(std::launch::async, [=, this] {
+                          return decode({p1, p2, p3}, "W9XYZ", "UF0XYZ", st.nqsoprogress, st.nlasttx);
+                        })});
+    }
+  for (auto& t : trials) {
+    const auto r = t.run.get();
+    EXPECT_TRUE(has(decodes_at(r.out, "120000"), t.heard)) << r.out;
+    EXPECT_TRUE(decodes_at(r.out, "120015").empty()) << t.heard << ": " << r.out;
+    EXPECT_TRUE(decodes_at(r.out, "120030").empty()) << t.heard << ": " << r.out;
+  }
+}
+
 }  // namespace
 }  // namespace zv
