@@ -26,7 +26,9 @@ struct process_result {
 inline process_result run_process(const std::vector<std::string>& args, int timeout_s = 60) {
   process_result r;
   int out[2], err[2];
-  if (::pipe(out) != 0 || ::pipe(err) != 0) return r;
+  // Close-on-exec, so a process started at the same time from another
+  // thread does not inherit these pipes and hold them open past our child.
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return r;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, out[1], 1);
