@@ -15,37 +15,39 @@ namespace {
 // The partner messages can only be built from a plain call.
 bool has_slash(const fstr<6>& call) { return call.index("/") > 0; }
 
+constexpr float kNotScored = -99.0f;
+
 std::string two_digits(int k) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%02d", k);
   return buf;
 }
 
-void score_qso(short_hint_list& saved, const int* mrsym, const int* mr2sym,
-               std::string_view dummy_prefix, fstr<22>& decoded, bool& lhinted,
-               bool (*rule)(float, float)) {
-  hints::score_hints(jt65_hint_candidate(mrsym, mr2sym), hints::reference_form::frame_wide,
+float score_qso(short_hint_list& saved, const int* mrsym, const int* mr2sym,
+                std::string_view dummy_prefix, fstr<22>& decoded, bool& lhinted,
+                bool (*rule)(float, float)) {
+  return hints::score_hints(jt65_hint_candidate(mrsym, mr2sym), hints::reference_form::frame_wide,
                      saved.list.view(), dummy_prefix, rule, decoded, lhinted,
-                     jt65_mod2.correct_hint.data());
+                     jt65_mod2.correct_hint.data()).best;
 }
 
-void score_reports(short_hint_list& saved, const int* mrsym, const int* mr2sym,
+float score_reports(short_hint_list& saved, const int* mrsym, const int* mr2sym,
                    const fstr<6>& mycall, const fstr<6>& hiscall, std::string_view prefix,
                    fstr<22>& decoded, bool& lhinted) {
   if (saved.partner_changed(hiscall))
     for (int k = 1; k <= 30; ++k)
       saved.set(k, join_hint_text({mycall, " ", hiscall, " ", prefix, two_digits(k)}));
-  score_qso(saved, mrsym, mr2sym, "", decoded, lhinted,
-            [](float q, float best) { return accept_hint_report(q, best, -2.0f); });
+  return score_qso(saved, mrsym, mr2sym, "", decoded, lhinted,
+                   [](float q, float best) { return accept_hint_report(q, best, -2.0f); });
 }
 
 }  // namespace
 
-void hintdx73(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const fstr<6>& hiscall,
+float hintdx73(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const fstr<6>& hiscall,
               fstr<22>& decoded, bool& lhinted) {
   static short_hint_list saved(10);
   lhinted = false;
-  if (hiscall.is_blank() || has_slash(hiscall)) return;
+  if (hiscall.is_blank() || has_slash(hiscall)) return kNotScored;
   if (saved.dummies_pending())
     for (int k = 4; k <= 10; ++k) saved.set(k, join_hint_text({"UF0XYZ W9XYZ EN3", std::to_string(k - 1)}));
   if (saved.partner_changed(hiscall)) {
@@ -53,14 +55,14 @@ void hintdx73(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const 
     saved.set(2, join_hint_text({mycall, " ", hiscall, " RR73"}));
     saved.set(3, join_hint_text({mycall, " ", hiscall, " 73"}));
   }
-  score_qso(saved, mrsym, mr2sym, "UF0XYZ", decoded, lhinted, accept_hint_qso);
+  return score_qso(saved, mrsym, mr2sym, "UF0XYZ", decoded, lhinted, accept_hint_qso);
 }
 
-void hintdxcq(const int* mrsym, const int* mr2sym, const fstr<6>& hiscall, const fstr<4>& hisgrid,
+float hintdxcq(const int* mrsym, const int* mr2sym, const fstr<6>& hiscall, const fstr<4>& hisgrid,
               fstr<22>& decoded, const fstr<2>& directionrxf, bool& lhinted) {
   static short_hint_list saved(9);
   lhinted = false;
-  if (has_slash(hiscall)) return;
+  if (has_slash(hiscall)) return kNotScored;
   if (saved.dummies_pending())
     for (int k = 2; k <= 9; ++k) saved.set(k, join_hint_text({"CQ UF0XYZ KO8", std::to_string(k - 1)}));
   if (saved.partner_changed(hiscall)) {
@@ -70,37 +72,38 @@ void hintdxcq(const int* mrsym, const int* mr2sym, const fstr<6>& hiscall, const
       saved.set(1, join_hint_text({"CQ ", directionrxf, " ", hiscall, " ", hisgrid}));
   }
   const bool dir00 = directionrxf == "00";
-  hints::score_hints(jt65_hint_candidate(mrsym, mr2sym), hints::reference_form::frame_wide,
-                     saved.list.view(), "CQ UF0XYZ",
-                     [dir00](float q, float best) { return accept_hint_dxcq(q, best, dir00); },
-                     decoded, lhinted, jt65_mod2.correct_hint.data());
+  return hints::score_hints(jt65_hint_candidate(mrsym, mr2sym), hints::reference_form::frame_wide,
+                            saved.list.view(), "CQ UF0XYZ",
+                            [dir00](float q, float best) { return accept_hint_dxcq(q, best, dir00); },
+                            decoded, lhinted, jt65_mod2.correct_hint.data())
+      .best;
 }
 
-void hintdxgrid(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const fstr<6>& hiscall,
+float hintdxgrid(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const fstr<6>& hiscall,
                 const fstr<4>& hisgrid, fstr<22>& decoded, bool& lhinted) {
   static short_hint_list saved(10);
   lhinted = false;
-  if (has_slash(hiscall)) return;
+  if (has_slash(hiscall)) return kNotScored;
   if (saved.dummies_pending())
     for (int k = 2; k <= 10; ++k) saved.set(k, join_hint_text({"UF0XYZ W9XYZ EN3", std::to_string(k - 1)}));
   if (saved.partner_changed(hiscall)) saved.set(1, join_hint_text({mycall, " ", hiscall, " ", hisgrid}));
-  score_qso(saved, mrsym, mr2sym, "UF0XYZ", decoded, lhinted, accept_hint_qso);
+  return score_qso(saved, mrsym, mr2sym, "UF0XYZ", decoded, lhinted, accept_hint_qso);
 }
 
-void hintdxr(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const fstr<6>& hiscall,
+float hintdxr(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const fstr<6>& hiscall,
              fstr<22>& decoded, bool& lhinted) {
   static short_hint_list saved(30);
   lhinted = false;
-  if (has_slash(hiscall)) return;
-  score_reports(saved, mrsym, mr2sym, mycall, hiscall, "-", decoded, lhinted);
+  if (has_slash(hiscall)) return kNotScored;
+  return score_reports(saved, mrsym, mr2sym, mycall, hiscall, "-", decoded, lhinted);
 }
 
-void hintdxrr(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const fstr<6>& hiscall,
+float hintdxrr(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const fstr<6>& hiscall,
               fstr<22>& decoded, bool& lhinted) {
   static short_hint_list saved(30);
   lhinted = false;
-  if (has_slash(hiscall)) return;
-  score_reports(saved, mrsym, mr2sym, mycall, hiscall, "R-", decoded, lhinted);
+  if (has_slash(hiscall)) return kNotScored;
+  return score_reports(saved, mrsym, mr2sym, mycall, hiscall, "R-", decoded, lhinted);
 }
 
 }  // namespace zv::jt65

@@ -21,6 +21,13 @@ bool accept_hint_rx(float q, float best) {
   return (q >= 0.0f || best >= 0.6f) && (q + 8.0f) * best > 1.65f;
 }
 
+// Over a full list of CQs a noise candidate's best clears the runner-up
+// by a hair now and then (margins up to about 0.4 seen on noise), so the
+// receive-frequency CQ asks for a small positive margin.
+bool accept_hint_rxcq(float q, float best) {
+  return (q >= 0.5f || best >= 0.6f) && (q + 8.0f) * best > 1.65f;
+}
+
 bool accept_hint_wide(float q, float best, bool npass1) {
   if (q < 5.6f && best < 0.69f) return false;
   const float p = (q + 8.0f) * best;

@@ -164,9 +164,11 @@ void hint_verdict(const hint_ranking& r, bool accepted, const list_view<Sym>& li
                   fstr<22>& decoded, bool& lhinted, int* tones_out);
 
 // Steps 5 to 8 in one call: rank, refuse a best text beginning with
-// dummy_prefix (empty: no dummy test), then ask rule(q, best).
+// dummy_prefix (empty: no dummy test), then ask rule(q, best).  Returns
+// the ranking it judged, so a caller can compare lists scored against the
+// same reference.
 template <class Sym, class Rule>
-void score_hints(const candidate_view& c, reference_form form, const list_view<Sym>& list,
+hint_ranking score_hints(const candidate_view& c, reference_form form, const list_view<Sym>& list,
                  std::string_view dummy_prefix, Rule rule, fstr<22>& decoded, bool& lhinted,
                  int* tones_out) {
   const hint_ranking r = rank_hints(c, form, list);
@@ -174,6 +176,7 @@ void score_hints(const candidate_view& c, reference_form form, const list_view<S
   if (dummy_prefix.empty() || r.text.view().substr(0, dummy_prefix.size()) != dummy_prefix)
     accepted = rule(hint_margin(r), r.best);
   hint_verdict(r, accepted, list, c.nsym, decoded, lhinted, tones_out);
+  return r;
 }
 
 }  // namespace zv::hints

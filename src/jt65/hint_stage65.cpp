@@ -5,6 +5,7 @@
 
 #include "jt65/jt65_hint_decoders.h"
 #include "jt65/jt65_hints.h"
+#include "state/jt65_mod2.h"
 #include "state/jt65_mod8.h"
 
 namespace zv::jt65 {
@@ -14,6 +15,7 @@ namespace {
 struct hint_answer {
   fstr<22> decoded;
   bool lhinted = false;
+  bool from_partner = false;  // the partner's lists decided
 };
 
 // A CQ decoded two intervals ago near this frequency and time.
@@ -66,39 +68,100 @@ fstr<2> partner_direction(const hint_request& r) {
   return "00";
 }
 
-// The partner's messages, for each time he was heard on the receive
-// frequency 2, 4 or 6 intervals ago near this frequency and time.
-bool partner_stage(const hint_request& r, hint_answer& a) {
+// The partner was heard on the receive frequency 2, 4 or 6 intervals ago
+// near this frequency and time.
+bool partner_heard_here(const hint_request& r) {
+  const jt65_mod8_t& h = jt65_mod8;
+  for (int i = 1; i <= 20; ++i) {
+    const rxfreq_rec_t& e = h.rxfreq(i);
+    const int age = h.ninterval - e.ninterval;
+    if (e.ninterval >= 0 && e.callsign == r.hiscall && (age == 2 || age == 4 || age == 6) &&
+        std::fabs(e.freq - h.freq) <= 3.0f && std::fabs(e.dt - r.dtx) <= 0.2f)
+      return true;
+  }
+  return false;
+}
+
+// Our last message has an expected answer: report, roger-report or
+// sign-off.
+bool answer_expected(const hint_request& r) { return r.nlasttx >= 1 && r.nlasttx <= 8 && r.nlasttx != 6; }
+
+// One partner list's verdict, with the best ratio of the list and the
+// tones of an accepted message (each list overwrites the shared tones).
+struct partner_pick {
+  bool lhinted = false;
+  float best = -99.0f;
+  fstr<22> decoded;
+  farray<int, 1, 63> tones;
+};
+
+template <class Decoder>
+partner_pick pick_of(Decoder decoder) {
+  partner_pick p;
+  p.best = decoder(p.decoded, p.lhinted);
+  if (p.lhinted) p.tones = jt65_mod2.correct_hint;
+  return p;
+}
+
+// The partner's lists compete as one: they share the frame-wide reference,
+// so their ratios compare, and the list with the highest best ratio
+// decides; its message is shown only when its own rule accepts it.  His
+// earlier messages share his calls with his answer, so a weak answer can
+// lift one of them over its rule, and taking the first list that accepts
+// would show the wrong text.
+partner_pick partner_lists(const hint_request& r) {
   const jt65_mod8_t& h = jt65_mod8;
   bool lrxcall = false;
   for (int i = 1; i <= 20; ++i) lrxcall = lrxcall || h.rxfreq(i).callsign == r.hiscall;
-  const auto matches = [&](const rxfreq_rec_t& e) {
-    const int age = h.ninterval - e.ninterval;
-    return e.ninterval >= 0 && e.callsign == r.hiscall && (age == 2 || age == 4 || age == 6) &&
-           std::fabs(e.freq - h.freq) <= 3.0f && std::fabs(e.dt - r.dtx) <= 0.2f;
+  const bool heard = partner_heard_here(r);
+  partner_pick best;
+  const auto compete = [&best](const partner_pick& p) {
+    if (p.best > best.best) best = p;
   };
-  if (r.nlasttx != 2 && r.nlasttx != 3) {
-    hintdxcq(r.mrsym, r.mr2sym, r.hiscall, r.hisgrid, a.decoded, partner_direction(r), a.lhinted);
-    if (a.lhinted) return true;
+  if (heard && answer_expected(r))
+    compete(pick_of([&r](fstr<22>& d, bool& l) {
+      if (r.nlasttx == 1 || r.nlasttx == 3) return hintdxr(r.mrsym, r.mr2sym, r.mycall, r.hiscall, d, l);
+      if (r.nlasttx == 2) return hintdxrr(r.mrsym, r.mr2sym, r.mycall, r.hiscall, d, l);
+      return hintdx73(r.mrsym, r.mr2sym, r.mycall, r.hiscall, d, l);
+    }));
+  if (r.nlasttx != 2 && r.nlasttx != 3)
+    compete(pick_of([&r](fstr<22>& d, bool& l) {
+      return hintdxcq(r.mrsym, r.mr2sym, r.hiscall, r.hisgrid, d, partner_direction(r), l);
+    }));
+  if (heard && lrxcall && r.nlasttx == 2)
+    compete(pick_of([&r](fstr<22>& d, bool& l) {
+      return hintdxgrid(r.mrsym, r.mr2sym, r.mycall, r.hiscall, r.hisgrid, d, l);
+    }));
+  return best;
+}
+
+// Takes the pick into the answer; false when it was refused.
+bool take(const partner_pick& p, hint_answer& a) {
+  a.lhinted = p.lhinted;
+  if (!p.lhinted) return false;
+  a.decoded = p.decoded;
+  jt65_mod2.correct_hint = p.tones;
+  return true;
+}
+
+// In a contact where the partner's answer is expected here, a message an
+// earlier hint decoder accepted (history or call lists) stands only when
+// it fits the candidate better than every message of the partner's lists;
+// otherwise the partner's lists decide.  False when it must go.
+bool outranks_partner(const hint_request& r, hint_answer& a) {
+  if (!r.hintedrxfreq || r.nstophint || r.hiscall.sub(1, 2) == "  " || !answer_expected(r) ||
+      !partner_heard_here(r))
+    return true;
+  const hints::candidate_view c = jt65_hint_candidate(r.mrsym, r.mr2sym);
+  const float r0 = hints::hint_reference(c, hints::reference_form::frame_wide);
+  const farray<int, 1, 63> kept = jt65_mod2.correct_hint;
+  const float ratio = hints::hint_ratio(c, hints::reference_form::frame_wide, r0, kept.data());
+  const partner_pick p = partner_lists(r);
+  if (!(p.best > ratio)) {
+    jt65_mod2.correct_hint = kept;
+    return true;
   }
-  if (lrxcall && r.nlasttx == 2) {
-    for (int i = 1; i <= 20; ++i) {
-      if (!matches(h.rxfreq(i))) continue;
-      hintdxgrid(r.mrsym, r.mr2sym, r.mycall, r.hiscall, r.hisgrid, a.decoded, a.lhinted);
-      if (a.lhinted) return true;
-    }
-  }
-  if (r.nlasttx < 1 || r.nlasttx > 8 || r.nlasttx == 6) return false;
-  for (int i = 1; i <= 20; ++i) {
-    if (!matches(h.rxfreq(i))) continue;
-    if (r.nlasttx == 1 || r.nlasttx == 3)
-      hintdxr(r.mrsym, r.mr2sym, r.mycall, r.hiscall, a.decoded, a.lhinted);
-    else if (r.nlasttx == 2)
-      hintdxrr(r.mrsym, r.mr2sym, r.mycall, r.hiscall, a.decoded, a.lhinted);
-    else
-      hintdx73(r.mrsym, r.mr2sym, r.mycall, r.hiscall, a.decoded, a.lhinted);
-    if (a.lhinted) return true;
-  }
+  take(p, a);
   return false;
 }
 
@@ -131,7 +194,10 @@ bool rx_frequency(const hint_request& r, hint_answer& a) {
     }
   }
   if (r.hiscall.sub(1, 2) == "  ") return false;
-  if (!r.nstophint) return partner_stage(r, a);
+  if (!r.nstophint) {
+    a.from_partner = true;
+    return take(partner_lists(r), a);
+  }
   if (h.rxfchg.changed == 0) return false;
   hintdxcq(r.mrsym, r.mr2sym, r.hiscall, r.hisgrid, a.decoded, partner_direction(r), a.lhinted);
   return a.lhinted;
@@ -142,8 +208,9 @@ bool rx_frequency(const hint_request& r, hint_answer& a) {
 bool hint_stage(const hint_request& r, fstr<22>& decoded) {
   if (r.lstrong || !r.hint_on) return false;
   hint_answer a;
-  const bool found = cq_history(r, a) || wide_lists(r, a) || exchange_history(r, a) ||
-                     (r.hintedrxfreq && rx_frequency(r, a));
+  bool found = cq_history(r, a) || wide_lists(r, a) || exchange_history(r, a) ||
+               (r.hintedrxfreq && rx_frequency(r, a));
+  if (found && !a.from_partner && !outranks_partner(r, a)) found = a.lhinted;
   if (found) decoded = a.decoded;
   return found;
 }

@@ -43,26 +43,32 @@ bool accept_hint_report(float q, float best, float qmin);
 // A listed station at the receive frequency: (q >= 0 or best >= 0.6) and
 // (q + 8) best > 1.65.
 bool accept_hint_rx(float q, float best);
+// The receive-frequency CQ of a listed station: as accept_hint_rx with a
+// margin of at least 0.5 in place of 0.
+bool accept_hint_rxcq(float q, float best);
 // A listed station anywhere in the band, graded by best and stricter
 // after the first decoding pass.
 bool accept_hint_wide(float q, float best, bool npass1);
 
 // ---- The contact with the partner (frame-wide reference) --------------
+// Each returns the best hint ratio of its list, -99 when the partner's
+// call (blank or with a slash) left the list unscored.  All five lists
+// share the frame-wide reference, so their ratios compare.
 
 // Partner's sign-off: mycall hiscall RRR / RR73 / 73.
-void hintdx73(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const fstr<6>& hiscall,
+float hintdx73(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const fstr<6>& hiscall,
               fstr<22>& decoded, bool& lhinted);
 // Partner's CQ with grid; directionrxf "00" none, "01" plain CQ, else the
 // direction word.
-void hintdxcq(const int* mrsym, const int* mr2sym, const fstr<6>& hiscall, const fstr<4>& hisgrid,
+float hintdxcq(const int* mrsym, const int* mr2sym, const fstr<6>& hiscall, const fstr<4>& hisgrid,
               fstr<22>& decoded, const fstr<2>& directionrxf, bool& lhinted);
 // Partner's first reply: mycall hiscall hisgrid.
-void hintdxgrid(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const fstr<6>& hiscall,
+float hintdxgrid(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const fstr<6>& hiscall,
                 const fstr<4>& hisgrid, fstr<22>& decoded, bool& lhinted);
 // Partner's report -01..-30 and roger-report R-01..R-30.
-void hintdxr(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const fstr<6>& hiscall,
+float hintdxr(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const fstr<6>& hiscall,
              fstr<22>& decoded, bool& lhinted);
-void hintdxrr(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const fstr<6>& hiscall,
+float hintdxrr(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const fstr<6>& hiscall,
               fstr<22>& decoded, bool& lhinted);
 
 // ---- Stations of CALL3.TXT (symbol-wise reference) ---------------------

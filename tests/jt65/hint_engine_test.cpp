@@ -56,6 +56,37 @@ TEST(Jt65HintEngine, PartnersReplyBelowThePlainThresholdDecodesOnlyWithHints) {
   EXPECT_EQ(hinted[0].freq, 1500);
 }
 
+// After we sent him a report, the partner's roger-report at the edge of
+// hint decoding: his earlier grid message shares his calls, so a weak
+// reply lifts it too, and it must not be shown in the reply's place.
+TEST(Jt65HintEngine, WeakReplyIsNeverShownAsThePartnersEarlierMessage) {
+  test::call3_dir dir;
+  contact c;
+  c.hiscall = "W9XYZ";
+  c.hisgrid = "EN37";
+  c.nlasttx = 2;
+  constexpr std::uint64_t kFirstSeed = 100;
+  constexpr int kTrials = 16;
+  std::printf("seeds %llu..%llu\n", static_cast<unsigned long long>(kFirstSeed),
+              static_cast<unsigned long long>(kFirstSeed + 2 * kTrials - 1));
+  int found = 0, wrong = 0;
+  for (int k = 0; k < kTrials; ++k) {
+    collecting_decoder d;
+    const int nutc = 1000 + 10 * k;  // older trials lie beyond the history's reach
+    const std::string reply = "K9ABC W9XYZ R-" + std::to_string(10 + k);
+    load_period({{1500.0f, 0.2f, -20.0f, "K9ABC W9XYZ EN37"}}, kFirstSeed + 2 * k);
+    ASSERT_EQ(decode_contact(d, nutc, c).size(), 1u);
+    load_period({{1500.0f, 0.2f, -30.0f + static_cast<float>(k % 4), reply}}, kFirstSeed + 2 * k + 1);
+    for (const line& l : decode_contact(d, nutc + 2, c)) {
+      found += l.msg == reply;
+      wrong += l.msg != reply;
+    }
+  }
+  std::printf("found %d, wrong %d of %d\n", found, wrong, kTrials);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GE(found, kTrials / 2);
+}
+
 // CQs of two stations of CALL3.TXT, one at the receive frequency and one
 // elsewhere, and of one unlisted station, all below the plain threshold.
 TEST(Jt65HintEngine, ListedStationsCqFoundByTheCallListHints) {
