@@ -13,6 +13,10 @@ twice, with hints off and on, and only period 3 counts.
     bench/jt65_hint_ladder.py --from -30 --to -21 --per-db 20        # sensitivity
     bench/jt65_hint_ladder.py --noise 25 --per-db 0                  # false decodes
     bench/jt65_hint_ladder.py --time 5 --per-db 0 --calls 5000       # cost of hints
+    bench/jt65_hint_ladder.py --repeat --stage 1 --per-db 10         # he did not copy us
+
+--repeat makes the partner send his previous message again in period 3
+instead of the reply: any other hinted text there is wrong.
 
 --noise N runs N trials per contact stage with periods 2 and 3
 noise-only and hints on; every decode in them is false.  Every trial's
@@ -62,7 +66,7 @@ def write_call3(path, n, seed):
 
 
 def run_trial(job):
-    bindir, datadir, seed, stage, snr, first_snr, extra = job
+    bindir, datadir, seed, stage, snr, first_snr, extra, repeat = job
     rng = random.Random(seed)
     nlasttx, prev, reply = STAGES[stage]
     his = random_call(rng)
@@ -71,6 +75,8 @@ def run_trial(job):
     hisgrid = random_grid72(rng)
     fill = dict(my=MYCALL, his=his, hisgrid=hisgrid)
     prev, reply = prev.format(**fill), reply.format(**fill)
+    if repeat:
+        reply = prev
     freq = float(rng.randint(800, 2200))
     dt = round(rng.uniform(-0.5, 1.0), 2)
     wavs = []
@@ -154,6 +160,8 @@ def main():
     ap.add_argument("--time", type=int, default=0, help="20-signal periods timed")
     ap.add_argument("--calls", type=int, default=35000, help="entries of CALL3.TXT")
     ap.add_argument("--jobs", type=int, default=8)
+    ap.add_argument("--repeat", action="store_true",
+                    help="the partner sends his previous message again instead of a reply")
     a = ap.parse_args()
 
     bindir = os.path.join(a.build, "bin")
@@ -164,11 +172,11 @@ def main():
     for i, snr in enumerate(steps):
         for k in range(a.per_db):
             jobs.append((bindir, datadir, a.seed * 1000003 + i * 1009 + k, a.stage, snr,
-                         a.first_snr, a.decode_arg))
+                         a.first_snr, a.decode_arg, a.repeat))
     for stage in range(len(STAGES)):
         for k in range(a.noise):
             jobs.append((bindir, datadir, a.seed * 1000003 + 500009 + stage * 10007 + k, stage,
-                         None, a.first_snr, a.decode_arg))
+                         None, a.first_snr, a.decode_arg, False))
 
     if a.time:
         listed = []
