@@ -149,6 +149,10 @@ def main():
                                                    sum(r["heard"] for r in rs)))
         p50 = fifty_percent(table)
         print("50%% point: %s" % ("%.1f dB" % p50 if p50 is not None else "not crossed in range"))
+        for r in results:
+            if r["snr"] is not None:
+                for d in r["false"]:
+                    print("  other (seed %d, %g dB): %s" % (r["seed"], r["snr"], d))
     noise = [r for r in results if r["snr"] is None]
     if noise:
         print("noise-only periods 2 and 3: %d trials" % len(noise))
