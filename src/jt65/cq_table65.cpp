@@ -63,7 +63,7 @@ void chkftrsd(const int* mrsym, const int* mr2sym, const fstr<22>& decoded, bool
 }
 
 void hintrxcq(const int* mrsym, const int* mr2sym, fstr<22>& decoded, bool& lhinted) {
-  score_cq_table(mrsym, mr2sym, accept_hint_rxcq, decoded, lhinted);
+  score_cq_table(mrsym, mr2sym, accept_hint_rx, decoded, lhinted);
 }
 
 void hintwidecq(const int* mrsym, const int* mr2sym, fstr<22>& decoded, bool& lhinted, bool npass1) {

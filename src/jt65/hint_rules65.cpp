@@ -17,15 +17,13 @@ bool accept_hint_report(float q, float best, float qmin) {
   return (q >= qmin || best >= 1.4f) && (q + 20.0f) * (best - 1.0f) > 6.5f;
 }
 
+// Against a full list (tens of thousands of messages) pure noise gives a
+// positive margin for about one candidate in 120 and margins past 5 for
+// about one in 50,000, while listed stations found at the receive
+// frequency mostly clear 4 from -28 dB up; a margin of 0 would show a
+// listed call out of noise every few hundred periods.
 bool accept_hint_rx(float q, float best) {
-  return (q >= 0.0f || best >= 0.6f) && (q + 8.0f) * best > 1.65f;
-}
-
-// Over a full list of CQs a noise candidate's best clears the runner-up
-// by a hair now and then (margins up to about 0.4 seen on noise), so the
-// receive-frequency CQ asks for a small positive margin.
-bool accept_hint_rxcq(float q, float best) {
-  return (q >= 0.5f || best >= 0.6f) && (q + 8.0f) * best > 1.65f;
+  return (q >= 4.0f || best >= 0.6f) && (q + 8.0f) * best > 1.65f;
 }
 
 bool accept_hint_wide(float q, float best, bool npass1) {

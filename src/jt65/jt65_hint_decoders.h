@@ -40,12 +40,9 @@ bool accept_hint_dxcq(float q, float best, bool dir00);
 // (q + 20)(best - 1) > 6.5; qmin is -2 for the partner lists and the
 // recorded-sender lists, 0 for the answers to a recorded message.
 bool accept_hint_report(float q, float best, float qmin);
-// A listed station at the receive frequency: (q >= 0 or best >= 0.6) and
+// A listed station at the receive frequency: (q >= 4 or best >= 0.6) and
 // (q + 8) best > 1.65.
 bool accept_hint_rx(float q, float best);
-// The receive-frequency CQ of a listed station: as accept_hint_rx with a
-// margin of at least 0.5 in place of 0.
-bool accept_hint_rxcq(float q, float best);
 // A listed station anywhere in the band, graded by best and stricter
 // after the first decoding pass.
 bool accept_hint_wide(float q, float best, bool npass1);

@@ -64,8 +64,8 @@ TEST(CqTable, CqOfAListedStationIsFound) {
   test::sent_tones("CQ W9XYZ EN37", tones);
   for (int j = 1; j <= 63; ++j) ASSERT_EQ(jt65_mod2.correct_hint(j), tones[j - 1]);
 
-  // Noise and an unlisted station's CQ: rarely anything (the rules at the
-  // receive frequency are lenient; the engine asks only there).
+  // Noise and an unlisted station's CQ: rarely anything (the wide rule is
+  // lenient on a short list).
   int hits = 0;
   for (unsigned s = 1; s <= 100; ++s) {
     for (const auto& n : {make_candidate(static_cast<const int*>(nullptr), 0.0f, s),
@@ -144,6 +144,30 @@ TEST(CallListHints, ReplyAndCqDxOfListedStations) {
   hintwidedx(widedx, cqdx.mrsym, cqdx.mr2sym, decoded, lhinted, false);
   EXPECT_TRUE(lhinted) << "seed " << seed;
   EXPECT_EQ(decoded, "CQ DX G4XRT IO91");
+}
+
+// A full list on noise: the best of tens of thousands of messages clears
+// the runner-up now and then by chance, which must not show a listed
+// station at the receive frequency.
+TEST(CallListHints, FullListFindsNoStationInNoise) {
+  test::call3_dir dir;
+  reset_cq_table();
+  dir.write(call3_lines(35000));
+  call3_hint_list rxgrid;
+  fstr<22> decoded;
+  bool lhinted = false;
+  constexpr unsigned kFirstSeed = 5000, kCandidates = 300;
+  int hits = 0;
+  for (unsigned s = kFirstSeed; s < kFirstSeed + kCandidates; ++s) {
+    const test::hint_candidate n = make_candidate(static_cast<const int*>(nullptr), 0.0f, s);
+    hintrxcq(n.mrsym, n.mr2sym, decoded, lhinted);
+    hits += lhinted ? 1 : 0;
+    hintrxgrid(rxgrid, n.mrsym, n.mr2sym, "K9ABC", decoded, lhinted);
+    hits += lhinted ? 1 : 0;
+  }
+  std::printf("receive-frequency list hints on noise, seeds %u..%u: %d accepted\n", kFirstSeed,
+              kFirstSeed + kCandidates - 1, hits);
+  EXPECT_EQ(hits, 0);
 }
 
 TEST(CallListHints, MissingListNoticeOnceThenBlankAnswers) {
