@@ -15,8 +15,6 @@ namespace {
 // The partner messages can only be built from a plain call.
 bool has_slash(const fstr<6>& call) { return call.index("/") > 0; }
 
-constexpr float kNotScored = -99.0f;
-
 std::string two_digits(int k) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%02d", k);
@@ -47,7 +45,7 @@ float hintdx73(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const
               fstr<22>& decoded, bool& lhinted) {
   static short_hint_list saved(10);
   lhinted = false;
-  if (hiscall.is_blank() || has_slash(hiscall)) return kNotScored;
+  if (hiscall.is_blank() || has_slash(hiscall)) return hints::kNoRatio;
   if (saved.dummies_pending())
     for (int k = 4; k <= 10; ++k) saved.set(k, join_hint_text({"UF0XYZ W9XYZ EN3", std::to_string(k - 1)}));
   if (saved.partner_changed(hiscall)) {
@@ -62,7 +60,7 @@ float hintdxcq(const int* mrsym, const int* mr2sym, const fstr<6>& hiscall, cons
               fstr<22>& decoded, const fstr<2>& directionrxf, bool& lhinted) {
   static short_hint_list saved(9);
   lhinted = false;
-  if (has_slash(hiscall)) return kNotScored;
+  if (has_slash(hiscall)) return hints::kNoRatio;
   if (saved.dummies_pending())
     for (int k = 2; k <= 9; ++k) saved.set(k, join_hint_text({"CQ UF0XYZ KO8", std::to_string(k - 1)}));
   if (saved.partner_changed(hiscall)) {
@@ -83,7 +81,7 @@ float hintdxgrid(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, con
                 const fstr<4>& hisgrid, fstr<22>& decoded, bool& lhinted) {
   static short_hint_list saved(10);
   lhinted = false;
-  if (has_slash(hiscall)) return kNotScored;
+  if (has_slash(hiscall)) return hints::kNoRatio;
   if (saved.dummies_pending())
     for (int k = 2; k <= 10; ++k) saved.set(k, join_hint_text({"UF0XYZ W9XYZ EN3", std::to_string(k - 1)}));
   if (saved.partner_changed(hiscall)) saved.set(1, join_hint_text({mycall, " ", hiscall, " ", hisgrid}));
@@ -94,7 +92,7 @@ float hintdxr(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const 
              fstr<22>& decoded, bool& lhinted) {
   static short_hint_list saved(30);
   lhinted = false;
-  if (has_slash(hiscall)) return kNotScored;
+  if (has_slash(hiscall)) return hints::kNoRatio;
   return score_reports(saved, mrsym, mr2sym, mycall, hiscall, "-", decoded, lhinted);
 }
 
@@ -102,7 +100,7 @@ float hintdxrr(const int* mrsym, const int* mr2sym, const fstr<6>& mycall, const
               fstr<22>& decoded, bool& lhinted) {
   static short_hint_list saved(30);
   lhinted = false;
-  if (has_slash(hiscall)) return kNotScored;
+  if (has_slash(hiscall)) return hints::kNoRatio;
   return score_reports(saved, mrsym, mr2sym, mycall, hiscall, "R-", decoded, lhinted);
 }
 

@@ -130,10 +130,13 @@ struct saved_hint_list {
   }
 };
 
+// Below every hint ratio: the best of a list that scored nothing.
+inline constexpr float kNoRatio = -99.0f;
+
 // Best and second-best ratios of a scored list.
 struct hint_ranking {
-  float best = -99.0f;
-  float second = -99.0f;
+  float best = kNoRatio;
+  float second = kNoRatio;
   int ibest = 1;     // list position of the best message
   fstr<22> text;     // its text (blank when nothing scored above -99)
 };

@@ -90,7 +90,7 @@ bool answer_expected(const hint_request& r) { return r.nlasttx >= 1 && r.nlasttx
 // tones of an accepted message (each list overwrites the shared tones).
 struct partner_pick {
   bool lhinted = false;
-  float best = -99.0f;
+  float best = hints::kNoRatio;
   fstr<22> decoded;
   farray<int, 1, 63> tones;
 };

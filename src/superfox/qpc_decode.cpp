@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "superfox/pdf_sums.h"
+#include "superfox/simd4.h"
 #include "superfox/superfox.h"
 
 namespace zv {
@@ -44,24 +45,13 @@ int argmax(const float* p) {
   return best;
 }
 
-typedef float v4 __attribute__((vector_size(16)));
-typedef int i4 __attribute__((vector_size(16)));
-
 // a[v] = p[v] * up[y ^ v]: group g of a meets group g ^ (y >> 2) of up with
 // its lanes permuted by y & 3.
 template <int L0, int L1, int L2, int L3>
 void product_by_xor(float* a, const float* p, const float* up, int ghi) {
   for (int g = 0; g < 32; ++g) {
-    v4 u, x;
-    std::memcpy(&u, up + 4 * (g ^ ghi), sizeof u);
-    std::memcpy(&x, p + 4 * g, sizeof x);
-#if defined(__clang__)
-    u = __builtin_shufflevector(u, u, L0, L1, L2, L3);
-#else
-    u = __builtin_shuffle(u, i4{L0, L1, L2, L3});
-#endif
-    x *= u;
-    std::memcpy(a + 4 * g, &x, sizeof x);
+    const simd4::v4 u = simd4::shuffle<L0, L1, L2, L3>(simd4::load(up + 4 * (g ^ ghi)));
+    simd4::store(a + 4 * g, simd4::load(p + 4 * g) * u);
   }
 }
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "dsp/dsp.h"
 #include "superfox/pdf_sums.h"
+#include "superfox/simd4.h"
 #include "superfox/superfox.h"
 
 namespace zv {
@@ -24,9 +24,6 @@ constexpr float kRdt[15] = {0.0f,    -0.001f, 0.001f,  -0.002f, 0.002f,  -0.003f
 constexpr std::uint64_t kNseed = 0x5f0c1a2b3d4e6f70ULL;
 constexpr float kMinSync = 4.0f;
 constexpr float kMinSnr = -16.5f;
-
-typedef float v4 __attribute__((vector_size(16)));
-typedef int i4 __attribute__((vector_size(16)));
 
 struct decode2_work {
   std::vector<cfloat> c2 = std::vector<cfloat>(sfox::kNpts);
@@ -57,17 +54,16 @@ void normalise_columns(qpc_pdfs& py2) {
 // p2 = p * (1 + damp * u): u = 2 * (draw - 0.5) where p <= dth, else 0
 // (p kept), four values at a time.
 void qpc_dither(float* p2, const float* p, const float* draws, float dth, float damp) {
+  using simd4::i4;
+  using simd4::v4;
   const v4 th = {dth, dth, dth, dth}, dm = {damp, damp, damp, damp};
   const v4 half = {0.5f, 0.5f, 0.5f, 0.5f}, two = {2.0f, 2.0f, 2.0f, 2.0f};
   const v4 one = {1.0f, 1.0f, 1.0f, 1.0f};
   for (int k = 0; k < 128 * 128; k += 4) {
-    v4 pv, d;
-    std::memcpy(&pv, p + k, sizeof pv);
-    std::memcpy(&d, draws + k, sizeof d);
+    const v4 pv = simd4::load(p + k), d = simd4::load(draws + k);
     const i4 above = pv > th;  // all ones where p > dth
     const v4 u = (v4)((i4)(two * (d - half)) & ~above);
-    const v4 out = pv * (one + dm * u);
-    std::memcpy(p2 + k, &out, sizeof out);
+    simd4::store(p2 + k, pv * (one + dm * u));
   }
 }
 

@@ -1,7 +1,6 @@
 // Walsh-Hadamard transforms of pdfs for the XOR convolution of the polar
 // decoder: natural (Sylvester) order, unnormalised, out of place.
-#include <cstring>
-
+#include "superfox/simd4.h"
 #include "superfox/superfox.h"
 
 namespace zv {
@@ -53,24 +52,11 @@ void fwht(float* dst, const float* src) {
 // over the data, eight groups at a time in registers and then four groups
 // 8 apart, rather than one pass per stage; each value still meets its
 // stages in the same order.
-typedef float v4 __attribute__((vector_size(16)));
-typedef int i4 __attribute__((vector_size(16)));
+using simd4::load;
+using simd4::v4;
 
-inline v4 swap_pairs(v4 a) {
-#if defined(__clang__)
-  return __builtin_shufflevector(a, a, 1, 0, 3, 2);
-#else
-  return __builtin_shuffle(a, i4{1, 0, 3, 2});
-#endif
-}
-
-inline v4 swap_halves(v4 a) {
-#if defined(__clang__)
-  return __builtin_shufflevector(a, a, 2, 3, 0, 1);
-#else
-  return __builtin_shuffle(a, i4{2, 3, 0, 1});
-#endif
-}
+inline v4 swap_pairs(v4 a) { return simd4::shuffle<1, 0, 3, 2>(a); }
+inline v4 swap_halves(v4 a) { return simd4::shuffle<2, 3, 0, 1>(a); }
 
 [[gnu::always_inline]] inline void butterfly(v4& a, v4& b) {
   const v4 s = a + b, d = a - b;
@@ -131,12 +117,6 @@ template <class Put>
   }
 }
 
-[[gnu::always_inline]] inline v4 load(const float* p) {
-  v4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 // The forward transform of a pdf into h.
 [[gnu::always_inline]] inline void forward(v4* h, const float* p) {
   first_pass(h, [p](int g) { return load(p + 4 * g); });
@@ -159,8 +139,7 @@ void pdf_conv(float* out, const float* a, const float* b) {
   // b is read in full before out (which may be b) is written.
   const v4 scale = {1.0f / 128.0f, 1.0f / 128.0f, 1.0f / 128.0f, 1.0f / 128.0f};
   second_pass(ha, [out, scale](int g, v4 v) {
-    v *= scale;
-    std::memcpy(out + 4 * g, &v, sizeof v);
+    simd4::store(out + 4 * g, v * scale);
   });
 }
 
