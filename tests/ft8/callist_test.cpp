@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,27 @@ class CallList : public ::testing::Test {
     for (long i = 0; i < m.pfxidx.size(); ++i)
       if (m.pfxidx.data()[i] != 0 || m.pfxlen.data()[i] != 0) return false;
     return true;
+  }
+
+  // The list's warning is given once per process, so a test that expects
+  // it must not depend on what the tests before it did: it looks at the
+  // standard error of a process of its own (the test binary started again
+  // for this test alone), which runs `prepare` and then index_allcall7
+  // `times` times with the share folder `share`.  The regex must match
+  // that process's whole standard error.
+  void expect_warning_of_a_fresh_process(const std::string& share, int times,
+                                         const std::string& regex,
+                                         const std::function<void()>& prepare = [] {}) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+          prepare();
+          prog_args.share_dir = share;
+          for (int i = 0; i < times; ++i) index_allcall7();
+          fs::remove_all(dir_);  // that process ends here, without TearDown
+          std::exit(0);
+        },
+        testing::ExitedWithCode(0), regex);
   }
 
   fs::path dir_;
@@ -145,38 +167,43 @@ TEST_F(CallList, LinesBeyondTheLimitAreNotRead) {
 }
 
 TEST_F(CallList, UnopenableListLeavesItEmptyAndDecodingGoesOn) {
+  const std::string share = (dir_ / "no" / "such" / "dir").string();
+  // Said once only, though asked twice.
+  expect_warning_of_a_fresh_process(share + "   ", 2,
+                                    "^zelvodec: cannot open or create the call-sign list [^\n]*"
+                                    "ALLCALL7\\.TXT; decoding goes on without it\n$");
   load("K1ABC,\n");
   ASSERT_EQ(ft8_mod1.ncalls, 1);
   const std::string saved = prog_args.share_dir;
-  prog_args.share_dir = (dir_ / "no" / "such" / "dir").string() + "   ";
+  prog_args.share_dir = share + "   ";
   testing::internal::CaptureStderr();
   index_allcall7();
-  index_allcall7();  // said once only
-  const std::string err = testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStderr();
   prog_args.share_dir = saved;
   EXPECT_EQ(ft8_mod1.ncalls, 0);
   EXPECT_TRUE(index_empty());
-  EXPECT_NE(err.find("ALLCALL7.TXT"), std::string::npos) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 // A directory in the list's place is as unreadable as a missing folder.
 TEST_F(CallList, ListThatIsADirectoryIsNamedOnStandardError) {
+  const auto share = dir_ / "share-with-folder";
+  const std::string path = (share / "ALLCALL7.TXT").string();
+  expect_warning_of_a_fresh_process(share.string(), 1,
+                                    "^zelvodec: cannot open or create the call-sign list /[^\n]*"
+                                    "/share-with-folder/ALLCALL7\\.TXT; decoding goes on without it\n$",
+                                    [&] { fs::create_directories(share / "ALLCALL7.TXT"); });
   load("K1ABC,\n");
   ASSERT_EQ(ft8_mod1.ncalls, 1);
-  const auto share = dir_ / "share-with-folder";
-  std::filesystem::create_directories(share / "ALLCALL7.TXT");
+  fs::create_directories(share / "ALLCALL7.TXT");
   const std::string saved = prog_args.share_dir;
   prog_args.share_dir = share.string();
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(ft8::load_allcall7((share / "ALLCALL7.TXT").string()));
+  EXPECT_FALSE(ft8::load_allcall7(path));
   index_allcall7();
-  const std::string err = testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStderr();
   prog_args.share_dir = saved;
   EXPECT_EQ(ft8_mod1.ncalls, 0);
   EXPECT_TRUE(index_empty());
-  EXPECT_EQ(err, "zelvodec: cannot open or create the call-sign list " +
-                     (share / "ALLCALL7.TXT").string() + "; decoding goes on without it\n");
 }
 
 TEST_F(CallList, ShareDirectoryWithTrailingBlanks) {
