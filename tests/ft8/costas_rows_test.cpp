@@ -101,7 +101,11 @@ TEST(CostasRows, LateSignalOnArraysOneAndTwo) {
       {"c 6, q 6", D, hits(6, 3.0f), kNone, kOutside, true},
       {"c 6, q 5, array 1 mean 6: q rules reject", D, hits(5, 6.0f), hits(1, 6.0f), kOutside, false},
       {"c 6, q 5, array 1 mean 11: q rules accept", D, hits(5, 11.0f), hits(1, 11.0f), kOutside, true},
+      {"c 6, q 5, array 1 mean 11, array 2 sum 3: q rules accept", D, hits(5, 11.0f), hits(1, 3.0f), kOutside, true},
       {"c 7, array 1 mean 3, array 2 sum 4.5", D, hits(4, 3.0f), hits(3, 1.5f), kOutside, false},
+      // Seven faint hits on array 1 (q 4): both arrays below 5.5 reject
+      // before the count of seven could accept.
+      {"c 7, array 1 mean 2.3, array 2 empty", D, array7{3, 3, 3, 3, 1.4f, 1.4f, 1.4f}, kNone, kOutside, false},
       {"c 7, array 1 mean 3, array 2 sum 12", D, hits(4, 3.0f), hits(3, 4.0f), kOutside, true},
       {"c 8, both weak", D, hits(4, 3.0f), hits(4, 1.5f), kOutside, false},
       {"c 8, array 2 sum 8", D, hits(4, 3.0f), hits(4, 2.0f), kOutside, true},
@@ -118,7 +122,9 @@ TEST(CostasRows, EarlySignalOnArraysTwoAndThree) {
       {"c 6, q 6", D, kOutside, kNone, hits(6, 3.0f), true},
       {"c 6, q 5, array 2 sum 6: q rules reject", D, kOutside, hits(1, 6.0f), hits(5, 6.0f), false},
       {"c 6, q 5, array 3 mean 11: q rules accept", D, kOutside, hits(1, 6.0f), hits(5, 11.0f), true},
+      {"c 6, q 5, array 2 sum 11, array 3 mean 2: q rules accept", D, kOutside, hits(1, 11.0f), hits(5, 2.0f), true},
       {"c 7, array 2 sum 4.5, array 3 mean 3", D, kOutside, hits(3, 1.5f), hits(4, 3.0f), false},
+      {"c 7, array 2 empty, array 3 mean 2.3", D, kOutside, kNone, array7{3, 3, 3, 3, 1.4f, 1.4f, 1.4f}, false},
       {"c 7, array 2 sum 4.5, array 3 mean 11", D, kOutside, hits(3, 1.5f), hits(4, 11.0f), true},
       {"c 8, both weak", D, kOutside, hits(4, 1.5f), hits(4, 3.0f), false},
       {"c 8, array 3 mean 6.7", D, kOutside, hits(4, 1.5f), hits(4, 6.7f), true},
