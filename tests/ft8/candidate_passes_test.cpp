@@ -4,10 +4,15 @@
 // message that the CQ bits alone make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "candidate_call_util.h"
+#include "ft8/ft8.h"
 
 namespace zv {
 namespace {
@@ -112,14 +117,21 @@ TEST_F(CandidatePasses, HardErrorLimitHoldsFromPassThreeOn) {
   }
 }
 
-// Noisy codeword LLRs of kA that belief propagation and ordered
+// Bits an a-priori pass fixes: positions and their +-1 values.
+struct fixed_bits {
+  std::vector<std::pair<int, int>> bits;
+};
+
+// Noisy codeword LLRs of `text` that belief propagation and ordered
 // statistics of depth 3 cannot decode, and depths 4 and 5 can (first
-// seed from 1 that does so; printed).
-llr174 needs_depth_four() {
-  const auto cw = ft8test::codeword_of(kA);
+// seed from 1 that does so; printed), with the bits `ap` fixed the way an
+// a-priori pass fixes them (at 1.01 times the largest LLR).
+llr174 needs_depth_four(const char* text, const fixed_bits& ap = {}) {
+  const auto cw = ft8test::codeword_of(text);
   farray<std::int8_t, 1, 174> mask, out;
   farray<std::int8_t, 1, 77> m77;
   mask.fill(0);
+  for (const auto& [k, v] : ap.bits) mask(k) = 1;
   auto decodes = [&](const llr174& l, int depth) {
     int nh = -1;
     float dmin = 0.0f;
@@ -130,12 +142,17 @@ llr174 needs_depth_four() {
     return nh <= 39 && static_cast<float>(nh) + dmin < 60.0f ? 1 : 0;
   };
   for (unsigned seed = 1; seed <= 3000; ++seed) {
-    const llr174 l = ft8test::noisy_llrs_of(kA, 0.95f, seed);
+    const llr174 l = ft8test::noisy_llrs_of(text, 0.95f, seed);
+    llr174 z = l;
+    float apmag = 0.0f;
+    for (float v : l) apmag = std::max(apmag, std::fabs(v));
+    for (const auto& [k, v] : ap.bits) z(k) = 1.01f * apmag * static_cast<float>(v);
     int nh = 0, iter = 0;
-    bpdecode174_91(l.data(), mask.data(), 30, m77.data(), out.data(), nh, iter);
+    bpdecode174_91(z.data(), mask.data(), 30, m77.data(), out.data(), nh, iter);
     if (nh >= 0) continue;
-    if (decodes(l, 3) == -1 && decodes(l, 4) == 1 && decodes(l, 5) == 1) {
-      std::printf("LLRs that need depth 4: noise seed %u, sigma 0.95\n", seed);
+    if (decodes(z, 3) == -1 && decodes(z, 4) == 1 && decodes(z, 5) == 1) {
+      std::printf("LLRs of %s that need depth 4: noise seed %u, sigma 0.95, %zu bits fixed\n", text, seed,
+                  ap.bits.size());
       return l;
     }
   }
@@ -144,7 +161,7 @@ llr174 needs_depth_four() {
 }
 
 TEST_F(CandidatePasses, OrderedStatisticsDepthFollowsTheCandidate) {
-  const llr174 l = needs_depth_four();
+  const llr174 l = needs_depth_four(kA);
   const llr_sets s{l, l, l, l};
   struct Case {
     const char* what;
@@ -173,6 +190,54 @@ TEST_F(CandidatePasses, OrderedStatisticsDepthFollowsTheCandidate) {
     c_.args.lqsoonly = k.lqsoonly;
     EXPECT_EQ(passes(1, s), k.decoded ? kA : "") << k.what;
   }
+}
+
+// The own-call pass (type 2: the own call and i3 = 1 fixed) of a message
+// to us: deeper search near our frequencies, unless the partner's message
+// is already in or a partner is set while his hints are on.
+TEST_F(CandidatePasses, OrderedStatisticsDepthOfTheOwnCallPass) {
+  auto& m = ft8_mod1;
+  m.hiscall = m.hisbcall = "UF0XYZ";
+  m.lhiscallstd = true;
+  m.lapmyc = true;
+  ft8apset(1, 0);
+  fixed_bits own;
+  for (int k = 1; k <= 29; ++k) own.bits.push_back({k, m.apsym(k)});
+  own.bits.insert(own.bits.end(), {{75, -1}, {76, -1}, {77, 1}});
+  const char* const to_us = "W9XYZ K1ABC -05";
+  const llr174 l = needs_depth_four(to_us, own);
+  const llr_sets s{l, l, l, l};
+  c_.args.nqsoprogress = 0;   // row 0: the own-call passes 17-19, the CQ passes 20-22
+  c_.call.lsyncweak = true;   // no plain pass
+  c_.call.lmycand = true;     // past the own-call quick tests
+  struct Case {
+    const char* what;
+    float f1;
+    int nftx;
+    bool partner, lhintoff, lhisseen, qsomsg;
+    bool decoded;
+  };
+  const Case cases[] = {
+      {"at the receive frequency: 4", 1500.0f, 1500, false, false, false, false, true},
+      {"at the transmit frequency only: 4", 1520.0f, 1520, false, false, false, false, true},
+      {"at neither: 3", 1520.0f, 1540, false, false, false, false, false},
+      {"partner's message already in: 3", 1500.0f, 1500, false, false, false, true, false},
+      {"partner set, hints on: 3", 1500.0f, 1500, true, false, false, false, false},
+      {"partner set, hints off: 4", 1500.0f, 1500, true, true, false, false, true},
+  };
+  for (const Case& k : cases) {
+    c_.args.f1 = k.f1;
+    c_.args.nftx = k.nftx;
+    c_.args.lhiscallshort = !k.partner;
+    c_.args.lhintoff = k.lhintoff;
+    c_.call.lhisseen = k.lhisseen;
+    m.lqsomsgdcd = k.qsomsg ? 1 : 0;
+    EXPECT_EQ(passes(1, s), k.decoded ? to_us : "") << k.what;
+    if (k.decoded) {
+      EXPECT_EQ(c_.args.iaptype, 2) << k.what;
+    }
+  }
+  m.lqsomsgdcd = 0;
 }
 
 // "CQ DE AA00": the CQ token, the token DE in the second call field and
