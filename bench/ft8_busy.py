@@ -9,6 +9,7 @@ decoded by zelvo-decode and the engine.
 
     bench/ft8_busy.py --periods 5
     bench/ft8_busy.py --periods 5 --threads 16
+    bench/ft8_busy.py --periods 5 --decode-arg=--set --decode-arg=nft8passes=9
 """
 
 import argparse
@@ -63,9 +64,11 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--threads", type=int, default=0, help="FT8 sections (0 automatic)")
     ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--decode-arg", action="append", default=[],
+                    help="extra zelvo-decode argument (repeatable)")
     a = ap.parse_args()
     bindir = os.path.join(a.build, "bin")
-    extra = ["--threads", str(a.threads)] if a.threads else []
+    extra = (["--threads", str(a.threads)] if a.threads else []) + a.decode_arg
     jobs = [(bindir, a.seed * 1000 + k, a.signals, extra) for k in range(a.periods)]
     strong = [0, 0]
     weak = [0, 0]
