@@ -18,7 +18,6 @@ decodes are counted as false as well (reported apart).  Every trial's seed is de
 """
 
 import argparse
-import concurrent.futures as cf
 import os
 import random
 import subprocess
@@ -27,6 +26,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ladder import (LINE, add_ladder_args, fifty_percent, matches, normalised,  # noqa: E402
                     random_call, random_grid, snr_steps, synthesise, temp_wav)
+import seeded_wisdom  # noqa: E402
 
 MYCALL = "W9XYZ"
 MYGRID = "FN42"
@@ -67,7 +67,7 @@ def synth_contact(bindir, mode, seed, prefix, first, reply, wavs):
     return None
 
 
-def run_trial(job):
+def run_trial(job, wisdom):
     bindir, seed, stage, snr, first_snr, keep, extra = job
     rng = random.Random(seed)
     nqso, nlasttx, _sent, prev, reply = STAGES[stage]
@@ -85,7 +85,7 @@ def run_trial(job):
         cmd = [os.path.join(bindir, "zelvo-decode"), "--mode", "ft8", "--mycall", MYCALL,
                "--hiscall", his, "--freq", str(int(freq)), "--utc", "120000",
                "--set", "nqsoprogress=%d" % nqso, "--set", "nlasttx=%d" % nlasttx] + extra + wavs
-        r = subprocess.run(cmd, capture_output=True, text=True, timeout=600)
+        r = subprocess.run(cmd, capture_output=True, text=True, timeout=600, env=wisdom.env)
         if r.returncode != 0:
             return dict(error="zelvo-decode exit %d: %s" % (r.returncode, r.stderr.strip()),
                         seed=seed)
@@ -128,12 +128,11 @@ def main():
     print("contact ladder: own call %s, stage %d, heard message at %g dB, %d trials/step, seed %d"
           % (MYCALL, a.stage, a.first_snr, a.per_db, a.seed))
     results = []
-    with cf.ThreadPoolExecutor(max_workers=a.jobs) as ex:
-        for r in ex.map(run_trial, jobs):
-            if "error" in r:
-                print("contact ladder: seed %d: %s" % (r["seed"], r["error"]), file=sys.stderr)
-                return 1
-            results.append(r)
+    for r in seeded_wisdom.run_jobs(run_trial, jobs, a.jobs):
+        if "error" in r:
+            print("contact ladder: seed %d: %s" % (r["seed"], r["error"]), file=sys.stderr)
+            return 1
+        results.append(r)
 
     if steps:
         table = []

@@ -9,10 +9,10 @@ decoded by zelvo-decode and the engine.
 
     bench/ft8_busy.py --periods 5
     bench/ft8_busy.py --periods 5 --threads 16
+    bench/ft8_busy.py --periods 5 --decode-arg=--set --decode-arg=nft8passes=9
 """
 
 import argparse
-import concurrent.futures as cf
 import os
 import random
 import subprocess
@@ -21,6 +21,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ladder  # noqa: E402  (the ladder's message makers and line parser)
+import seeded_wisdom  # noqa: E402
 
 
 def busy_signals(rng, n):
@@ -34,7 +35,7 @@ def busy_signals(rng, n):
     return signals
 
 
-def run(job):
+def run(job, wisdom):
     bindir, seed, n, extra = job
     rng = random.Random(seed)
     signals = busy_signals(rng, n)
@@ -45,7 +46,8 @@ def run(job):
         cmd += ["%g %g %g %s" % s for s in signals]
         subprocess.run(cmd, check=True, capture_output=True)
         r = subprocess.run([os.path.join(bindir, "zelvo-decode"), "--mode", "ft8"] + extra + [wav],
-                           capture_output=True, text=True, timeout=600, check=True)
+                           capture_output=True, text=True, timeout=600, check=True,
+                           env=wisdom.env)
     finally:
         os.unlink(wav)
     decoded = ladder.decoded_messages(r.stdout)
@@ -62,22 +64,23 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--threads", type=int, default=0, help="FT8 sections (0 automatic)")
     ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--decode-arg", action="append", default=[],
+                    help="extra zelvo-decode argument (repeatable)")
     a = ap.parse_args()
     bindir = os.path.join(a.build, "bin")
-    extra = ["--threads", str(a.threads)] if a.threads else []
+    extra = (["--threads", str(a.threads)] if a.threads else []) + a.decode_arg
     jobs = [(bindir, a.seed * 1000 + k, a.signals, extra) for k in range(a.periods)]
     strong = [0, 0]
     weak = [0, 0]
     nfalse = 0
-    with cf.ThreadPoolExecutor(a.jobs) as ex:
-        for seed, rows, false in ex.map(run, jobs):
-            print("period seed %d: %d of %d decoded, %d false %s"
-                  % (seed, sum(ok for _, ok in rows), len(rows), len(false), false))
-            for snr, ok in rows:
-                t = strong if snr >= -18 else weak
-                t[0] += ok
-                t[1] += 1
-            nfalse += len(false)
+    for seed, rows, false in seeded_wisdom.run_jobs(run, jobs, a.jobs):
+        print("period seed %d: %d of %d decoded, %d false %s"
+              % (seed, sum(ok for _, ok in rows), len(rows), len(false), false))
+        for snr, ok in rows:
+            t = strong if snr >= -18 else weak
+            t[0] += ok
+            t[1] += 1
+        nfalse += len(false)
     print("signals at or above -18 dB: %d of %d decoded (%.1f%%)"
           % (strong[0], strong[1], 100.0 * strong[0] / max(strong[1], 1)))
     print("signals below -18 dB: %d of %d decoded" % (weak[0], weak[1]))

@@ -28,7 +28,6 @@ process per period and setting, and prints the mean processor time of each (the 
 """
 
 import argparse
-import concurrent.futures as cf
 import os
 import random
 import shutil
@@ -40,6 +39,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from contact_ladder import period_lines, synth_contact  # noqa: E402
 from ladder import (add_ladder_args, fifty_percent, matches, random_call,  # noqa: E402
                     random_grid72, snr_steps, synthesise, temp_wav)
+import seeded_wisdom  # noqa: E402
 
 MYCALL = "K9ABC"
 
@@ -65,7 +65,20 @@ def write_call3(path, n, seed):
             f.write("%s,%s,,\n" % (c, random_grid72(rng)))
 
 
-def run_trial(job):
+def own_data_dir(wisdom, datadir):
+    """The trial's data directory: its own wisdom file (engines running at
+    once must not share one) beside the common CALL3.TXT."""
+    own = wisdom.data_dir()
+    call3 = os.path.join(own, "CALL3.TXT")
+    if not os.path.exists(call3):
+        try:
+            os.link(os.path.join(datadir, "CALL3.TXT"), call3)
+        except OSError:
+            shutil.copyfile(os.path.join(datadir, "CALL3.TXT"), call3)
+    return own
+
+
+def run_trial(job, wisdom):
     bindir, datadir, seed, stage, snr, first_snr, extra, repeat = job
     rng = random.Random(seed)
     nlasttx, prev, reply = STAGES[stage]
@@ -81,6 +94,7 @@ def run_trial(job):
     dt = round(rng.uniform(-0.5, 1.0), 2)
     wavs = []
     out = {}
+    datadir = own_data_dir(wisdom, datadir)
     try:
         error = synth_contact(bindir, "jt65", seed, "jt65hint", (freq, dt, first_snr, prev),
                               (freq, dt, snr, reply) if snr is not None else None, wavs)
@@ -202,12 +216,11 @@ def main():
           % (MYCALL, a.stage, STAGES[a.stage][0], a.first_snr, a.calls, a.per_db, a.seed))
     results = []
     try:
-        with cf.ThreadPoolExecutor(max_workers=a.jobs) as ex:
-            for r in ex.map(run_trial, jobs):
-                if "error" in r:
-                    print("jt65 hint ladder: seed %d: %s" % (r["seed"], r["error"]), file=sys.stderr)
-                    return 1
-                results.append(r)
+        for r in seeded_wisdom.run_jobs(run_trial, jobs, a.jobs):
+            if "error" in r:
+                print("jt65 hint ladder: seed %d: %s" % (r["seed"], r["error"]), file=sys.stderr)
+                return 1
+            results.append(r)
     finally:
         shutil.rmtree(datadir)
 

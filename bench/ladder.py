@@ -21,7 +21,6 @@ and take "FREQ DT SNR MESSAGE" signals; zelvo-decode must know it too.
 """
 
 import argparse
-import concurrent.futures as cf
 import csv
 import os
 import random
@@ -29,6 +28,8 @@ import re
 import subprocess
 import sys
 import tempfile
+
+import seeded_wisdom
 
 LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 DIGITS = "0123456789"
@@ -249,7 +250,7 @@ def matches(decoded, sent):
     return False
 
 
-def run_period(job):
+def run_period(job, wisdom):
     bindir, mode, seed, snr, nsig, mycall, extra, keep, known = job
     rng = random.Random(seed)
     m = MODES[mode]
@@ -280,7 +281,7 @@ def run_period(job):
             cmd += ["--share", share]
         cmd.append(wav)
         try:
-            r = subprocess.run(cmd, capture_output=True, text=True, timeout=600)
+            r = subprocess.run(cmd, capture_output=True, text=True, timeout=600, env=wisdom.env)
         finally:
             if share:
                 for n in os.listdir(share):
@@ -344,14 +345,13 @@ def main():
     print("ladder: mode %s, %d signals/period, %d periods/step, seed %d%s"
           % (a.mode, a.signals, a.per_db, a.seed, ", mycall " + a.mycall if a.mycall else ""))
     results = []
-    with cf.ThreadPoolExecutor(max_workers=a.jobs) as ex:
-        for r in ex.map(run_period, jobs):
-            if "error" in r:
-                print("ladder: period seed %d: %s" % (r["seed"], r["error"]), file=sys.stderr)
-                return 1
-            results.append(r)
-            if a.keep:
-                print("  kept %s" % r["wav"])
+    for r in seeded_wisdom.run_jobs(run_period, jobs, a.jobs):
+        if "error" in r:
+            print("ladder: period seed %d: %s" % (r["seed"], r["error"]), file=sys.stderr)
+            return 1
+        results.append(r)
+        if a.keep:
+            print("  kept %s" % r["wav"])
 
     table = []
     print("%8s %8s %8s %9s %6s" % ("SNR dB", "sent", "decoded", "fraction", "false"))

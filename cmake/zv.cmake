@@ -38,6 +38,9 @@ endfunction()
 # zv_add_test(NAME DEPS target...): every *.cpp in the current tests/
 # folder becomes its own GoogleTest executable NAME_<file stem>, registered
 # with CTest, so that one file being edited never blocks the others.
+# The tests share one FFT wisdom cache in the build folder: the engines
+# they start through zelvo-decode plan each transform once per build, and
+# never read or write the cache of the user running them.
 function(zv_add_test name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -50,6 +53,6 @@ function(zv_add_test name)
       ZV_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}"
       ZV_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 900)
+      PROPERTIES TIMEOUT 900 ENVIRONMENT "XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-cache")
   endforeach()
 endfunction()

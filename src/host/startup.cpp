@@ -58,7 +58,7 @@ std::string path_arg(const getopt_state::result& r) {
 }  // namespace
 
 std::string wisdom_path(const std::string& data_dir) {
-  return std::string(trim(data_dir)) + "/jt9_wisdom.dat";
+  return std::string(trim(data_dir)) + "/" + kWisdomFileName;
 }
 
 int engine_main(int argc, char** argv) {

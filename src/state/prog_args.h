@@ -24,6 +24,10 @@ struct patience_t {
   int nthreads = 1;   // threads of the large FFTs (-m; the FFT thread count nfftthreads)
 };
 
+// The FFT wisdom file in the data directory: read at start, written at
+// exit.  The front-end stand-in keeps it between runs under this name.
+inline constexpr char kWisdomFileName[] = "jt9_wisdom.dat";
+
 extern prog_args_t prog_args;
 extern patience_t patience;
 

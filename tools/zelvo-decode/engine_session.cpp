@@ -173,7 +173,9 @@ bool engine_session::decode_period(const std::vector<float>& samples, const para
   }
   std::memcpy(block_ + shm::kParamsOffset, &record, sizeof record);
 
-  hold_lock_briefly();
+  // The engine starts waiting for ".lock" to go, so the first hand-over
+  // cannot be missed and needs no hold.
+  if (periods_ > 0) hold_lock_briefly();
   remove_file(".lock");
   std::string line;
   // A missed hand-over can only follow an earlier period: at the first the

@@ -10,6 +10,8 @@
 //
 // --data and --share name the engine's data and share directories; by
 // default both are the run's own temporary directory, removed at the end.
+// Without --data the engine's FFT wisdom is kept between runs in
+// $XDG_CACHE_HOME/zelvodec (else ~/.cache/zelvodec); see wisdom_cache.h.
 // The engine's lines are relayed to standard output as they come.  The
 // exit status is the engine's, or non-zero when it died or stalled.
 #include <signal.h>
@@ -26,6 +28,7 @@
 #include "engine_session.h"
 #include "request_fill.h"
 #include "wav_input.h"
+#include "wisdom_cache.h"
 
 namespace {
 
@@ -40,7 +43,9 @@ void usage(std::FILE* to) {
       "                    [--hiscall C] [--hisgrid G] [--freq HZ] [--low HZ] [--high HZ]\n"
       "                    [--depth N] [--threads N] [--utc HHMMSS] [--set FIELD=VALUE]...\n"
       "                    [--engine PATH] [--data DIR] [--share DIR] FILE.wav...\n"
-      "Each file (12000 Hz mono) is one receive period; files follow one another.\n",
+      "Each file (12000 Hz mono) is one receive period; files follow one another.\n"
+      "Without --data the engine's FFT wisdom is kept in $XDG_CACHE_HOME/zelvodec\n"
+      "(else ~/.cache/zelvodec) from one run to the next.\n",
       to);
 }
 
@@ -165,6 +170,9 @@ int main(int argc, char** argv) {
   {
     engine_session session;
     if (!session.ok()) return fail(session.error());
+    // A data directory of the caller's keeps its own wisdom file.
+    wisdom_cache wisdom(data_dir.empty() ? default_wisdom_cache_dir() : std::string());
+    wisdom.seed(session.temp_dir());
     if (!session.start(engine, data_dir, share_dir)) return fail(session.error());
     bool all_done = true;
     period_audio audio;  // one buffer for every period
@@ -179,6 +187,7 @@ int main(int argc, char** argv) {
       }
     }
     const int rc = session.quit(all_done ? kQuitTimeoutS : 2);
+    if (rc >= 0) wisdom.keep(session.temp_dir());
     if (rc < 0) {
       std::fprintf(stderr, "zelvo-decode: %s\n", session.error().c_str());
       status = 1;
