@@ -6,7 +6,8 @@
 // hands the message to the caller's acceptance.
 //
 // Thread rules: main thread only; reads and writes ft4_ap, reads
-// ft8_mod1.mycall/hiscall, and unpacks as thread 1 (heard calls go into
+// ft8_mod1.mycall/hiscall, stores those calls in the transmit hash tables
+// when apbits is rebuilt, and unpacks as thread 1 (heard calls go into
 // that slice of the saved-call buffer).
 #pragma once
 
