@@ -294,6 +294,35 @@ TEST(Ft4Subtract, RemovesTheSignalAlsoWhenItStartsAtTheBufferStart) {
   }
 }
 
+// A signal whose amplitude grows steadily: the low-pass filter follows a
+// straight line exactly, so what is left is the filter's time placement
+// alone.  The smoothed amplitude runs one sample ahead of the audio, which
+// leaves audio(n) * (1 - a(n+1)/a(n)) behind; a kernel placed a sample
+// earlier or later leaves nothing or twice that.
+TEST(Ft4Subtract, FollowsAChangingAmplitudeOneSampleAhead) {
+  const tones t = tones_of("K1ABC W9XYZ RR73");
+  std::vector<cfloat> cwave(kNwaveSub);
+  gen_ft4wave(t.data(), kNsym, kNsps, 12000.0f, 1234.5f, cwave.data(), nullptr, 1, kNwaveSub);
+  const float dt = 0.1f;
+  const long start = std::lround((0.5f + dt) * 12000.0f) - kNsps;  // wave sample 1 at start + 1
+  auto amp = [](long i) { return 200.0 + 2800.0 * static_cast<double>(i) / kNmax; };
+  ft4_mod1.dd4.fill(0.0f);
+  for (int n = 1; n <= kNwaveSub; ++n) {
+    const long i = start + n;
+    ft4_mod1.dd4(i) = static_cast<float>(amp(i) * cwave[static_cast<std::size_t>(n - 1)].real());
+  }
+  const auto before = ft4_mod1.dd4;
+  subtractft4(t, 1234.5f, 0.5f + dt);
+  double e_expected = 0, e_diff = 0;
+  for (long i = start + 3000; i <= start + kNwaveSub - 3000; ++i) {
+    const double expected = before(i) * (1.0 - amp(i + 1) / amp(i));
+    e_expected += expected * expected;
+    e_diff += (ft4_mod1.dd4(i) - expected) * (ft4_mod1.dd4(i) - expected);
+  }
+  std::printf("residual off the one-sample-ahead prediction: %.1f dB of it\n", 10 * std::log10(e_diff / e_expected));
+  EXPECT_LT(e_diff, 0.1 * e_expected);
+}
+
 // ------------------------------------------------------- search windows --
 
 TEST(Ft4Search, SegmentWindowsFromTheAverageTimeOffset) {
