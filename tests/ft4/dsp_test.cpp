@@ -87,6 +87,47 @@ TEST(Ft4Candidates, SignalsFoundNearQsoFrequencyFirstAndListCapped) {
   EXPECT_EQ(c(1, 3), 0.0f);
 }
 
+// The near group reaches 20 Hz from the QSO frequency on either side.
+TEST(Ft4Candidates, NearGroupReachesTwentyHertz) {
+  const std::uint64_t seed = 11;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  load_period({sig(600, 0, -8, "CQ K1ABC FN42"), sig(1800, -0.1, -8, "W9XYZ K1ABC R-09")}, seed);
+  candidates c;
+  c.fill(0.0f);
+  int ncand = 0;
+  getcandidates4(200.0f, 3000.0f, 1.2f, 100, 100, c, ncand);
+  // Position (1-based) of the strongest candidate within 10 Hz of f_hz.
+  auto position = [&](float f_hz) {
+    int best = 0;
+    for (int n = 1; n <= ncand; ++n)
+      if (std::abs(c(1, n) - f_hz) <= 10.0f && (best == 0 || c(2, n) > c(2, best))) best = n;
+    return best;
+  };
+  ASSERT_GT(position(600.0f), 0);
+  ASSERT_GT(position(1800.0f), 0);
+  const float f = c(1, position(1800.0f));
+  // The far group is in increasing frequency, so the 600-Hz candidate
+  // comes first unless f is in the near group.
+  const struct {
+    int nfqso;
+    bool near;
+  } cases[] = {
+      {static_cast<int>(std::floor(f)) + 20, true},  // 20 - frac(f) above it
+      {static_cast<int>(std::floor(f)) + 21, false},
+      {static_cast<int>(std::ceil(f)) - 20, true},
+      {static_cast<int>(std::ceil(f)) - 21, false},
+  };
+  for (const auto& k : cases) {
+    c.fill(0.0f);
+    getcandidates4(200.0f, 3000.0f, 1.2f, k.nfqso, 100, c, ncand);
+    int at = 0;
+    for (int n = 1; n <= ncand; ++n)
+      if (c(1, n) == f) at = n;
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(at < position(600.0f), k.near) << "QSO frequency " << k.nfqso << ", candidate " << f;
+  }
+}
+
 // ---------------------------------------------------------- downsampling --
 
 TEST(Ft4Downsample, ToneAtTheCandidateIsSteadyAndOneToneUpTurnsPerSample) {
