@@ -41,7 +41,8 @@ struct pass_settings {
   bool losd = true;       // ordered statistics after a failed belief propagation
 };
 
-// Builds mcq, naptypes and nappasses on the first call of the process.
+// Builds mcq, naptypes and nappasses on the first call of the process,
+// and marks apbits "not available" until an own call is known.
 void ft4_ap_tables();
 
 // Rebuilds apbits when ft8_mod1.mycall or hiscall differ from the calls it
