@@ -6,6 +6,7 @@
 #include "ft4/ft4_accept.h"
 #include "ft4/ft4_dsp.h"
 #include "ft4/ft4_passes.h"
+#include "ft4/ft4_rounds.h"
 #include "ft4/ft4_search.h"
 #include "state/ft4_mod1.h"
 #include "state/ft8_mod1.h"
@@ -50,8 +51,7 @@ void ft4_decoder::decode(ft4_callback cb, int nqsoprogress, int nfqso, int nfa, 
 
   int nrecorded_round2 = 0;
   for (int iround = 1; iround <= maxrounds; ++iround) {
-    if (iround == 2 && call.nrecorded() == 0) return;
-    if (iround == 3 && call.nrecorded() == nrecorded_round2) return;
+    if (!ft4_round_runs(iround, call.nrecorded(), nrecorded_round2)) return;
     if (iround == 2) nrecorded_round2 = call.nrecorded();
 
     candidates candidate;

@@ -34,6 +34,11 @@ void ft4_ap_tables() {
     for (int k = 1; k <= 4; ++k) ap.naptypes(q, k) = types[q][k - 1];
     ap.nappasses(q) = passes[q];
   }
+  // Nothing is known before the calls are first looked at: with blank
+  // calls the refresh sees no change and would leave all-zero bits for
+  // the own-call passes to hold.
+  ap.apbits(1) = kUnavailable;
+  ap.apbits(30) = kUnavailable;
   ap.mycall0.blank();
   ap.hiscall0.blank();
   ap.first = false;
@@ -58,7 +63,9 @@ void ft4_refresh_apbits() {
     const fstr<37> text(std::string(trim(mycall.view())) + " " + std::string(trim(partner.view())) + " RR73");
     int i3 = -1, n3 = -1;
     fstr<77> c77;
-    pack77(text, i3, n3, c77, 0);
+    // Saved in the transmit tables: these are the calls this station
+    // sends, and its own messages then unpack with them in full.
+    pack77(text, i3, n3, c77, 1);
     fstr<37> check;
     bool success = false;
     unpack77(c77, 1, check, success, 1, -128);

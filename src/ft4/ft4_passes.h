@@ -6,7 +6,8 @@
 // hands the message to the caller's acceptance.
 //
 // Thread rules: main thread only; reads and writes ft4_ap, reads
-// ft8_mod1.mycall/hiscall, and unpacks as thread 1 (heard calls go into
+// ft8_mod1.mycall/hiscall, stores those calls in the transmit hash tables
+// when apbits is rebuilt, and unpacks as thread 1 (heard calls go into
 // that slice of the saved-call buffer).
 #pragma once
 
@@ -40,7 +41,8 @@ struct pass_settings {
   bool losd = true;       // ordered statistics after a failed belief propagation
 };
 
-// Builds mcq, naptypes and nappasses on the first call of the process.
+// Builds mcq, naptypes and nappasses on the first call of the process,
+// and marks apbits "not available" until an own call is known.
 void ft4_ap_tables();
 
 // Rebuilds apbits when ft8_mod1.mycall or hiscall differ from the calls it

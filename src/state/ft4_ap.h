@@ -5,7 +5,8 @@
 // the calls saved in mycall0 and hiscall0.
 // Values: mcq and apbits hold code bits as -1/+1; apbits(1) = 99 when no
 // codeword of the own call exists, apbits(30) = 99 when the partner's
-// call is not available.
+// call is not available; both are set by the first-call set-up, so a
+// process that never had an own call has no own-call bits.
 // Thread rules: main thread only (the FT4 decoder), no lock.
 #pragma once
 

@@ -9,6 +9,7 @@
 #include "codec/packjt77.h"
 #include "ft4/ft4_accept.h"
 #include "ft4_test_util.h"
+#include "../validate/validate_fixture.h"
 
 namespace zv {
 namespace {
@@ -203,6 +204,105 @@ TEST_F(Ft4Accept, FullListStillReportsEveryNewMessageOnce) {
   for (const auto& t : texts) EXPECT_EQ(b.accept(decode_of(t)), pass_verdict::finished);
   EXPECT_EQ(dec_.lines.size(), static_cast<std::size_t>(n));
   EXPECT_EQ(b.nrecorded(), n);
+}
+
+// The plausibility checks, with a small call list and a rejection log of
+// their own: which decodes they refuse, and when they do not look.
+class Ft4AcceptChecks : public test::log_fixture {
+ protected:
+  // Accepts the text as decoded by a pass of a-priori type iaptype from a
+  // candidate whose strength gives xsnr [dB]; true when it was reported.
+  bool reported(const std::string& text, int iaptype, float xsnr, ft4_acceptance& a,
+                const pass_decode* given = nullptr) {
+    const pass_decode d = given ? *given : decode_of(text, iaptype);
+    EXPECT_TRUE(d.success) << text;
+    a.set_candidate(std::pow(10.0f, (xsnr + 14.8f) / 10.0f), 1000.0f, 333);
+    const std::size_t before = dec_.lines.size();
+    const pass_verdict v = a.accept(d);
+    const bool shown = dec_.lines.size() > before;
+    EXPECT_EQ(v == pass_verdict::finished, shown) << text;  // nothing here is hidden
+    return shown;
+  }
+  void SetUp() override {
+    log_fixture::SetUp();
+    ft4_mod1.lhidetest = false;
+    ft4_mod1.lhidetelemetry = false;
+    dec_.callback = collecting_decoder::collect;
+  }
+  collecting_decoder dec_;
+};
+
+// A contest exchange "TU; ..." whose last three payload bits read 3 or 4.
+pass_decode tu_exchange(const std::string& calls, int want_n3) {
+  for (int serial = 1; serial < 100; ++serial) {
+    const pass_decode d = decode_of("TU; " + calls + " 579 " + std::to_string(serial));
+    if (d.i3 == 3 && d.n3 == want_n3) return d;
+  }
+  ADD_FAILURE() << "no serial gives n3 " << want_n3;
+  return {};
+}
+
+TEST_F(Ft4AcceptChecks, PlausibilityChecksRefuseUnknownCalls) {
+  // Listed: K1ABC (the own call), W9XYZ, DL1AB, G4ABC; W9XYY and K1ABD are not.
+  struct c {
+    const char* text;
+    int iaptype;
+    float xsnr;
+    bool shown;
+  } cases[] = {
+      // CQ found with the CQ bits below -15 dB: the false-decode rules judge it.
+      {"CQ W9XYY AA00", 1, -16.0f, false},
+      {"CQ W9XYY AA00", 1, -15.0f, true},   // strong enough: not judged
+      {"CQ W9XYY AA00", 0, -20.0f, true},   // no a-priori bits: not judged
+      // "R" and a grid: one of the two calls must be known, whatever the SNR.
+      {"W9XYY K1ABD R FN42", 0, -5.0f, false},
+      {"W9XYY DL1AB R FN42", 0, -5.0f, true},
+      {"W9XYY K1ABD FN42", 0, -5.0f, true},    // no "R": not looked up
+      {"K1ABC W9XYY R FN42", 0, -5.0f, false}, // addressed to me: only the sender counts
+      {"K1ABC W9XYZ R FN42", 0, -5.0f, true},
+      {"W9XYZ/R K1ABD R FN42", 0, -5.0f, true},   // a rover is looked up without "/R"
+      {"K1ABD W9XYZ/R R FN42", 0, -5.0f, true},
+      {"G4ABC/P W9XYY/P R JO62", 0, -5.0f, false},  // "/P" dropped from the second call only
+      {"W9XYY/P G4ABC/P R JO62", 0, -5.0f, true},
+  };
+  for (const c& k : cases) {
+    ft4_acceptance a(dec_, 1500, 0, false);
+    EXPECT_EQ(reported(k.text, k.iaptype, k.xsnr, a), k.shown)
+        << k.text << " type " << k.iaptype << " at " << k.xsnr << " dB";
+  }
+
+  // "TU;" exchanges below -15 dB: one of the two calls must be known.
+  struct t {
+    const char* calls;
+    int n3;
+    float xsnr;
+    bool shown;
+  } tu[] = {
+      {"W9XYY K1ABD", 3, -16.6f, false},  // strength -17
+      {"W9XYY K1ABD", 4, -16.6f, false},
+      {"W9XYY K1ABD", 3, -15.4f, true},   // rounds to -15: not below it
+      {"W9XYY DL1AB", 3, -16.6f, true},
+      {"W9XYY K1ABD", 2, -16.6f, true},   // other exchanges are not looked up
+  };
+  for (const t& k : tu) {
+    ft4_acceptance a(dec_, 1500, 0, false);
+    const pass_decode d = tu_exchange(k.calls, k.n3);
+    EXPECT_EQ(reported("", 0, k.xsnr, a, &d), k.shown) << d.message.view() << " n3 " << k.n3;
+  }
+}
+
+// A refused message stays recorded: the same text from a later pass of
+// the candidate ends it as a duplicate, without a line or a count.
+TEST_F(Ft4AcceptChecks, RefusedMessageStaysRecorded) {
+  ft4_acceptance a(dec_, 1500, 0, false);
+  ft4_mod1.nft4decd = 0;
+  EXPECT_FALSE(reported("W9XYY K1ABD R FN42", 0, -5.0f, a));
+  EXPECT_EQ(a.nrecorded(), 1);
+  const pass_decode again = decode_of("W9XYY K1ABD R FN42", 2);
+  EXPECT_EQ(a.accept(again), pass_verdict::finished);
+  EXPECT_TRUE(dec_.lines.empty());
+  EXPECT_EQ(a.nrecorded(), 1);
+  EXPECT_EQ(ft4_mod1.nft4decd, 0);
 }
 
 TEST(Ft4Brackets, FirstResolvedHashedCallAmongThreeWords) {

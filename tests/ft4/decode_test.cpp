@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ft4/ft4_rounds.h"
 #include "ft4_test_util.h"
 #include "support/fmath.h"
 
@@ -95,6 +96,21 @@ TEST(Ft4Decode, NoiseAloneGivesNothing) {
   load_period({sig(1500.0f, 0.1f, -5, "CQ K1ABC FN42")}, 305);
   ft4_mod1.dd4(40000) = std::nanf("");
   EXPECT_TRUE(decode_dd4().empty());
+}
+
+// Round 2 only after round 1 recorded something, round 3 only when round
+// 2 recorded more.
+TEST(Ft4Decode, LaterRoundsRunOnlyAfterARoundThatRecorded) {
+  const struct {
+    int iround, nrecorded, before_round2;
+    bool runs;
+  } cases[] = {
+      {1, 0, 0, true}, {2, 0, 0, false}, {2, 1, 0, true},
+      {3, 3, 3, false}, {3, 4, 3, true},
+  };
+  for (const auto& k : cases)
+    EXPECT_EQ(ft4_round_runs(k.iround, k.nrecorded, k.before_round2), k.runs)
+        << "round " << k.iround << ", " << k.nrecorded << " recorded, " << k.before_round2 << " before round 2";
 }
 
 TEST(Ft4Decode, OnlyTheDeeperSettingsSubtract) {

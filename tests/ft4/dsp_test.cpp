@@ -87,6 +87,47 @@ TEST(Ft4Candidates, SignalsFoundNearQsoFrequencyFirstAndListCapped) {
   EXPECT_EQ(c(1, 3), 0.0f);
 }
 
+// The near group reaches 20 Hz from the QSO frequency on either side.
+TEST(Ft4Candidates, NearGroupReachesTwentyHertz) {
+  const std::uint64_t seed = 11;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  load_period({sig(600, 0, -8, "CQ K1ABC FN42"), sig(1800, -0.1, -8, "W9XYZ K1ABC R-09")}, seed);
+  candidates c;
+  c.fill(0.0f);
+  int ncand = 0;
+  getcandidates4(200.0f, 3000.0f, 1.2f, 100, 100, c, ncand);
+  // Position (1-based) of the strongest candidate within 10 Hz of f_hz.
+  auto position = [&](float f_hz) {
+    int best = 0;
+    for (int n = 1; n <= ncand; ++n)
+      if (std::abs(c(1, n) - f_hz) <= 10.0f && (best == 0 || c(2, n) > c(2, best))) best = n;
+    return best;
+  };
+  ASSERT_GT(position(600.0f), 0);
+  ASSERT_GT(position(1800.0f), 0);
+  const float f = c(1, position(1800.0f));
+  // The far group is in increasing frequency, so the 600-Hz candidate
+  // comes first unless f is in the near group.
+  const struct {
+    int nfqso;
+    bool near;
+  } cases[] = {
+      {static_cast<int>(std::floor(f)) + 20, true},  // 20 - frac(f) above it
+      {static_cast<int>(std::floor(f)) + 21, false},
+      {static_cast<int>(std::ceil(f)) - 20, true},
+      {static_cast<int>(std::ceil(f)) - 21, false},
+  };
+  for (const auto& k : cases) {
+    c.fill(0.0f);
+    getcandidates4(200.0f, 3000.0f, 1.2f, k.nfqso, 100, c, ncand);
+    int at = 0;
+    for (int n = 1; n <= ncand; ++n)
+      if (c(1, n) == f) at = n;
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(at < position(600.0f), k.near) << "QSO frequency " << k.nfqso << ", candidate " << f;
+  }
+}
+
 // ---------------------------------------------------------- downsampling --
 
 TEST(Ft4Downsample, ToneAtTheCandidateIsSteadyAndOneToneUpTurnsPerSample) {
@@ -292,6 +333,35 @@ TEST(Ft4Subtract, RemovesTheSignalAlsoWhenItStartsAtTheBufferStart) {
     EXPECT_LT(ratio, 0.003) << "dt " << k.dt;
     EXPECT_LT(inner, 1e-8) << "dt " << k.dt;
   }
+}
+
+// A signal whose amplitude grows steadily: the low-pass filter follows a
+// straight line exactly, so what is left is the filter's time placement
+// alone.  The smoothed amplitude runs one sample ahead of the audio, which
+// leaves audio(n) * (1 - a(n+1)/a(n)) behind; a kernel placed a sample
+// earlier or later leaves nothing or twice that.
+TEST(Ft4Subtract, FollowsAChangingAmplitudeOneSampleAhead) {
+  const tones t = tones_of("K1ABC W9XYZ RR73");
+  std::vector<cfloat> cwave(kNwaveSub);
+  gen_ft4wave(t.data(), kNsym, kNsps, 12000.0f, 1234.5f, cwave.data(), nullptr, 1, kNwaveSub);
+  const float dt = 0.1f;
+  const long start = std::lround((0.5f + dt) * 12000.0f) - kNsps;  // wave sample 1 at start + 1
+  auto amp = [](long i) { return 200.0 + 2800.0 * static_cast<double>(i) / kNmax; };
+  ft4_mod1.dd4.fill(0.0f);
+  for (int n = 1; n <= kNwaveSub; ++n) {
+    const long i = start + n;
+    ft4_mod1.dd4(i) = static_cast<float>(amp(i) * cwave[static_cast<std::size_t>(n - 1)].real());
+  }
+  const auto before = ft4_mod1.dd4;
+  subtractft4(t, 1234.5f, 0.5f + dt);
+  double e_expected = 0, e_diff = 0;
+  for (long i = start + 3000; i <= start + kNwaveSub - 3000; ++i) {
+    const double expected = before(i) * (1.0 - amp(i + 1) / amp(i));
+    e_expected += expected * expected;
+    e_diff += (ft4_mod1.dd4(i) - expected) * (ft4_mod1.dd4(i) - expected);
+  }
+  std::printf("residual off the one-sample-ahead prediction: %.1f dB of it\n", 10 * std::log10(e_diff / e_expected));
+  EXPECT_LT(e_diff, 0.1 * e_expected);
 }
 
 // ------------------------------------------------------- search windows --

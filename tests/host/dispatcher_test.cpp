@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "host/dispatcher.h"
 #include "state/jt65_mod6.h"
 #include "state/prog_args.h"
+#include "superfox/sfox_synth.h"
 #include "validate/false_log.h"
 #include "lines_of.h"
 
@@ -297,6 +299,47 @@ TEST_F(Dispatcher, SuperFoxPeriodsDecodeNoFt8) {
     const auto lines = run(p);
     EXPECT_EQ(lines.size(), k.ft8 ? 3u : 2u);
     EXPECT_EQ(ft8_mod1.msgroot == "UNTOUCHED", !k.ft8);
+  }
+}
+
+// A SuperFox period needs more than 45 blocks of audio: with 45 nothing
+// is decoded and the partner's call is not hashed; with 46 the frame is
+// decoded after the hash-table refresh.
+TEST_F(Dispatcher, SuperFoxNeedsMoreThanFortyFiveBlocks) {
+  sfox::message m;
+  sfox::frame f;
+  std::string error;
+  ASSERT_TRUE(sfox::parse_message("K1ABC W9XYZ RR73", m, error)) << error;
+  ASSERT_TRUE(sfox::make_frame(m, f, error)) << error;
+  const unsigned seed = 3;
+  std::printf("seed %u\n", seed);
+  std::vector<float> audio(180000);
+  std::mt19937_64 rng(seed);
+  std::normal_distribution<float> g(0.0f, 100.0f);
+  for (float& v : audio) v = g(rng);
+  sfox::add_frame(f, 750.0f, 0.0f, -8.0f, 1.0f, audio);
+  struct c {
+    int nhalfsym;
+    const char* partner;  // a new one each time: only a change is hashed
+    bool decoded;
+  };
+  for (const auto& k : std::vector<c>{{45, "K2PAR", false}, {46, "K3PAR", true}}) {
+    SCOPED_TRACE("blocks " + std::to_string(k.nhalfsym));
+    for (int i = 1; i <= 180000; ++i) ft8_mod1.dd8(i) = audio[static_cast<std::size_t>(i - 1)];
+    params_t p = record(8, 120030);
+    p.lsuperfox = 1;
+    p.nhalfsym = k.nhalfsym;
+    p.nfqso = 750;
+    p.nftol = 100;
+    std::memcpy(p.hiscall, k.partner, std::strlen(k.partner));
+    const auto lines = run(p);
+    bool fox = false;
+    for (const auto& l : lines) fox = fox || l.find("~ W9XYZ K1ABC RR73") != std::string::npos;
+    EXPECT_EQ(fox, k.decoded);
+    EXPECT_EQ(lines.size(), k.decoded ? 4u : 2u);
+    fstr<13> c13;
+    hash12(ihashcall(k.partner, 12), c13, 1);
+    EXPECT_EQ(c13 == fstr<13>("<" + std::string(k.partner) + ">"), k.decoded) << c13.view();
   }
 }
 

@@ -154,6 +154,73 @@ TEST(SfoxUnpack, CompoundFoxCall) {
   EXPECT_EQ(texts(p.lines(1)), std::vector<std::string>({"CQ KH1/KH7Z EN37", "$VERIFY$ KH1/KH7Z 000000"}));
 }
 
+// Hashed calls as the tables resolve them: a resolved Fox call is shown
+// bare (its verification line too), an unresolved one as "<...>"; Hound
+// calls keep their brackets, and a slot is cut at 22 characters.
+TEST(SfoxUnpack, HashedFoxCallsAndLongSlots) {
+  int n10 = 0, n12 = 0, n22 = 0;
+  save_hash_mycall(fstr<13>("KH1/KH7Z"), n10, n12, n22);
+  save_hash_mycall(fstr<13>("PJ4/W9XYZ"), n10, n12, n22);
+  struct c {
+    int i3;
+    const char* fox;
+    const char* hound;
+    std::vector<std::string> want;
+  };
+  const std::vector<c> cases = {
+      {0, "<KH1/KH7Z>", "W9XYZ", {"W9XYZ KH1/KH7Z RR73", "$VERIFY$ KH1/KH7Z 000000"}},
+      {2, "<KH1/KH7Z>", "W9XYZ", {std::string(26, ' '), "W9XYZ KH1/KH7Z -18", "$VERIFY$ KH1/KH7Z 000000"}},
+      {0, "<VP8/AB1CD>", "W9XYZ", {"W9XYZ <...> RR73", "$VERIFY$ <...> 000000"}},
+      // 11 + 1 + 8 characters and " RR73": cut to 22.
+      {0, "<KH1/KH7Z>", "<PJ4/W9XYZ>", {"<PJ4/W9XYZ> KH1/KH7Z R", "$VERIFY$ KH1/KH7Z 000000"}},
+  };
+  for (const auto& k : cases) {
+    payload p;
+    p.put(327, 3, static_cast<unsigned>(k.i3));
+    p.call(1, k.fox);
+    p.call(29, k.hound);
+    EXPECT_EQ(texts(p.lines(1)), k.want) << k.fox << " / " << k.hound << ", i3 " << k.i3;
+  }
+}
+
+// The free text of a compound-call message is printed only when it holds
+// something: all blanks, or only dots (trailing dots become blanks), give
+// no text line.
+TEST(SfoxUnpack, CompoundFoxCallTextLine) {
+  const std::string call = "KH1/KH7Z   ";
+  const std::string alphabet = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/";
+  unsigned long long n = 0;
+  for (char ch : call) n = 38 * n + alphabet.find(ch);
+  struct c {
+    const char* first13;
+    const char* second13;
+    std::vector<std::string> want;
+  };
+  const std::vector<c> cases = {
+      {" ", " ", {"CQ KH1/KH7Z EN37"}},
+      {"....", ".............", {"CQ KH1/KH7Z EN37"}},
+      {"QRV 20M", "TNX.", {"CQ KH1/KH7Z EN37", "      QRV 20M         TNX "}},
+  };
+  for (const auto& k : cases) {
+    payload p;
+    p.put(327, 3, 3);
+    p.put(1, 58, n);
+    fstr<4> grid("EN37");
+    int ng = 0;
+    bool text = false;
+    packgrid(grid, ng, text);
+    p.put(59, 15, static_cast<unsigned>(ng));
+    fstr<71> a, b;
+    packtext77(fstr<13>(k.first13), a);
+    packtext77(fstr<13>(k.second13), b);
+    for (int i = 1; i <= 71; ++i) {
+      p.bits[static_cast<std::size_t>(73 + i - 1)] = a(i);
+      p.bits[static_cast<std::size_t>(144 + i - 1)] = b(i);
+    }
+    EXPECT_EQ(texts(p.lines(0)), k.want) << "\"" << k.first13 << "\" \"" << k.second13 << "\"";
+  }
+}
+
 TEST(SfoxUnpack, SynthesisedStandardMessageReadsBack) {
   sfox::message m;
   std::string error;

@@ -2,8 +2,11 @@
 // receive driver, and the signal steps on small fixtures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -84,6 +87,36 @@ TEST(SfoxReceiver, StandardMessagesRoundTrip) {
       EXPECT_NEAR(std::stof(lines[i].substr(10, 5)), k.dt, 0.11f) << lines[i];
       EXPECT_NEAR(std::stoi(lines[i].substr(15, 5)), k.fsync, 3) << lines[i];
     }
+  }
+}
+
+// Frames near the print floor: the estimated SNR follows the true one,
+// and a frame whose payload checks but whose estimate is below -16.5 dB
+// is refused (the estimate is set, the decode flag is not).
+TEST(SfoxReceiver, PrintFloorOnTheEstimatedSnr) {
+  prepare_tables();
+  const struct {
+    float snr;      // as sent
+    int crc_ok;
+    float lo, hi;   // range of the estimate [dB]
+  } cases[] = {
+      {-15.0f, 1, -16.0f, -14.0f},
+      {-17.0f, 1, -16.5f, -16.0f},    // just above the floor
+      {-17.25f, 0, -17.0f, -16.5f},   // just below it
+  };
+  const unsigned seed = 1;
+  for (const auto& k : cases) {
+    std::printf("seed %u at %.2f dB\n", seed, k.snr);
+    make_period("K1ABC W9XYZ RR73 G4DEF -10", 750.0f, 0.1f, k.snr, seed);
+    std::vector<cfloat> c0(kN);
+    sfox_ana(kN, c0.data(), kN);
+    std::uint8_t xdec[50];
+    int crc_ok = -1;
+    float snrsync = 0.0f, fbest = 0.0f, tbest = 0.0f, est = 99.0f;
+    qpc_decode2(c0.data(), 750.0f, 100.0f, xdec, 3, 0.5f, 1.0f, crc_ok, snrsync, fbest, tbest, est);
+    EXPECT_EQ(crc_ok, k.crc_ok) << k.snr << " dB, estimate " << est;
+    EXPECT_GE(est, k.lo) << k.snr << " dB";
+    EXPECT_LT(est, k.hi) << k.snr << " dB";
   }
 }
 
@@ -217,6 +250,57 @@ TEST(SfoxSignal, InterferenceTonesAreBlankedAboveTwelveSlots) {
       EXPECT_GT(top, 100.0f);
     } else {
       EXPECT_LT(top, 2.0f);  // every column holds the median level
+    }
+  }
+}
+
+// Four adjacent tones that together are the strongest of more than 20
+// slots (each of them 12 or fewer): eight tones from one below them are
+// set to the median level, held inside the 128 tones at both ends.
+TEST(SfoxSignal, BandOfInterferenceTonesIsBlanked) {
+  prepare_tables();
+  struct c {
+    int first_tone;                 // of the four
+    std::array<int, 4> slots;       // slots in which each is the strongest
+    int blank_from;                 // -1: nothing blanked
+  };
+  const std::vector<c> cases = {
+      {40, {6, 5, 5, 5}, 39},
+      {40, {5, 5, 5, 5}, -1},
+      {1, {7, 7, 7, 0}, 0},       // tone 0 never counts: the band starts at 0
+      {122, {6, 5, 5, 5}, 120},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE("tones from " + std::to_string(k.first_tone));
+    // No noise: a slot without a tone has no strongest tone but tone 0,
+    // which never counts, so the counts are exactly the ones set here.
+    std::vector<cfloat> c(kN, cfloat(0.0f, 0.0f));
+    const int i0 = 6000;
+    int slot = 2;
+    for (int t = 0; t < 4; ++t) {
+      const float f = 750.0f + 11.71875f * static_cast<float>(k.first_tone + t);
+      for (int used = 0; used < k.slots[static_cast<std::size_t>(t)];) {
+        ++slot;
+        if (std::find(sfox::isync.begin(), sfox::isync.end(), slot) != sfox::isync.end()) continue;
+        ++used;
+        for (int n = 0; n < 1024; ++n) {
+          const int i = i0 + (slot - 1) * 1024 + n;
+          c[static_cast<std::size_t>(i)] += std::polar(30.0f, 6.2831853f * f * i / 12000.0f);
+        }
+      }
+    }
+    auto s2 = std::make_unique<sfox_s2>();
+    auto s3 = std::make_unique<sfox_s3>();
+    sfox_demod(c.data(), 1500.0f, 0.0f, sfox::isync.data(), *s2, *s3);
+    // A blanked tone holds the median level in every slot.
+    auto blanked = [&](int tone) {
+      for (int j = 0; j <= 151; ++j)
+        if ((*s2)(tone, j) != 1.0f) return false;
+      return true;
+    };
+    for (int tone = 0; tone <= 127; ++tone) {
+      const bool want = k.blank_from >= 0 && tone >= k.blank_from && tone < k.blank_from + 8;
+      EXPECT_EQ(blanked(tone), want) << "tone " << tone;
     }
   }
 }

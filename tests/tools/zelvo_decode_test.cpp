@@ -201,6 +201,9 @@ TEST_F(ZelvoDecode, RefusesWhatItCannotHandOver) {
       {{"--set", "nosuch=1", ok.string()}, "no record field"},
       {{"--set", "nfa=low", ok.string()}, "not an integer"},
       {{"--utc", "250000", ok.string()}, "not a time of day"},
+      // The engine looks for SuperFox only at second 0 or 30.
+      {{"--mode", "superfox", "--utc", "000015", ok.string()}, "--utc 000015: SuperFox periods start at second 00 or 30"},
+      {{"--utc", "120045", "--mode", "superfox", ok.string()}, "--utc 120045: SuperFox"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.err_has);

@@ -43,7 +43,8 @@ void usage(std::FILE* to) {
       "                    [--hiscall C] [--hisgrid G] [--freq HZ] [--low HZ] [--high HZ]\n"
       "                    [--depth N] [--threads N] [--utc HHMMSS] [--set FIELD=VALUE]...\n"
       "                    [--engine PATH] [--data DIR] [--share DIR] FILE.wav...\n"
-      "Each file (12000 Hz mono) is one receive period; files follow one another.\n"
+      "Each file (12000 Hz mono) is one receive period; files follow one another\n"
+      "(SuperFox files 30 s apart, starting at second 00 or 30).\n"
       "Without --data the engine's FFT wisdom is kept in $XDG_CACHE_HOME/zelvodec\n"
       "(else ~/.cache/zelvodec) from one run to the next.\n",
       to);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -109,8 +110,19 @@ bool fill_request(params_t& p, const request_settings& s, int index, int nsample
   const int nmode = s.nmode;
   const bool jt = nmode != 4 && nmode != 8;
 
+  // The engine looks for a SuperFox frame only in periods starting at
+  // second 0 or 30, so SuperFox files are placed there, one per slot.
+  if (s.superfox && s.utc_seconds % 30 != 0) {
+    char hhmmss[16];
+    std::snprintf(hhmmss, sizeof hhmmss, "%02d%02d%02d", s.utc_seconds / 3600, (s.utc_seconds / 60) % 60,
+                  s.utc_seconds % 60);
+    error = std::string("--utc ") + hhmmss + ": SuperFox periods start at second 00 or 30";
+    return false;
+  }
+  const int step_tenths = s.superfox ? 300 : period_tenths(nmode);
+
   // Period start: whole seconds of the day; hhmmss for FT8/FT4, hhmm for JT.
-  const long tenths = static_cast<long>(s.utc_seconds) * 10 + static_cast<long>(index) * period_tenths(nmode);
+  const long tenths = static_cast<long>(s.utc_seconds) * 10 + static_cast<long>(index) * step_tenths;
   const int sec = static_cast<int>((tenths / 10) % 86400);
   const int hh = sec / 3600, mm = (sec / 60) % 60, ss = sec % 60;
   p.nutc = jt ? hh * 100 + mm : hh * 10000 + mm * 100 + ss;

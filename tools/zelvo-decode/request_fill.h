@@ -34,8 +34,10 @@ constexpr int kDefaultSuperfoxFreq = 750;
 int period_tenths(int nmode);
 
 // Fills p for period `index` (0 for the first file) holding nsamples
-// samples.  The --set values are applied last; false and a message when
-// one names no field or holds no value of the field's kind.
+// samples.  Files follow one period apart, SuperFox files 30 s apart
+// (every file at second 0 or 30); a SuperFox start elsewhere is refused.
+// The --set values are applied last; false and a message when one names
+// no field or holds no value of the field's kind.
 bool fill_request(params_t& p, const request_settings& s, int index, int nsamples,
                   std::string& error);
 
