@@ -50,24 +50,53 @@ float sync_figure(int nfdistort, float freq) {
   return syncpk;
 }
 
-// Whitening by the square root of a power reference makes the power
-// passes' figure independent of the audio level; with a magnitude
-// reference the figure follows the level.  A whitening that divides by the
-// wrong power of the reference, or by another pass's reference, breaks it.
-TEST(Jt65Chain, PowerPassSyncFigureIgnoresTheAudioLevel) {
+// The sync figure of one candidate is free of the audio level and of the
+// pass's spectrum variant: every variant whitens by the power reference.
+TEST(Jt65Chain, SyncFigureIsTheSameInEveryPassAndAtEveryLevel) {
   load_period({{1200.0f, 0.0f, -16.0f, "CQ K1JRW FN42"}}, 41);
   const std::vector<float> audio(jt65_mod6.dd.begin(), jt65_mod6.dd.end());
-  float power[2], magnitude[2];
-  for (int g = 0; g < 2; ++g) {
-    const float gain = g == 0 ? 1.0f : 10.0f;
+  const float at100 = sync_figure(1, 1200.0f);
+  ASSERT_GT(at100, 0.0f);
+  for (float gain : {0.1f, 1.0f, 10.0f}) {
     std::transform(audio.begin(), audio.end(), jt65_mod6.dd.begin(),
                    [gain](float x) { return gain * x; });
-    power[g] = sync_figure(1, 1200.0f);
-    magnitude[g] = sync_figure(2, 1200.0f);
+    for (int nfdistort : {1, 2, 3})
+      EXPECT_NEAR(sync_figure(nfdistort, 1200.0f) / at100, 1.0f, 0.01f)
+          << "gain " << gain << " variant " << nfdistort;
   }
-  EXPECT_GT(power[0], 0.0f);
-  EXPECT_NEAR(power[1] / power[0], 1.0f, 0.01f);
-  EXPECT_NEAR(magnitude[1] / magnitude[0], 10.0f, 1.5f);
+}
+
+// SNR is a ratio: the same period at any receive level (noise rms 10 to
+// 1000) gives the same messages with the same reports, in every pass.  A
+// whitening that leaves the sync figure tied to the level moves the
+// reports by about 10 dB per decade and shifts every gate built on it.
+TEST(Jt65Chain, SamePeriodDecodesAlikeAtEveryAudioLevel) {
+  const std::vector<jt65::synth_signal> sent = {
+      {700.0f, 0.3f, -22.0f, "K1JRW G4XRT IO91"},
+      {1300.0f, -0.2f, -17.0f, "CQ DL3MKA JO62"},
+      {2100.0f, 0.8f, -11.0f, "N5TXB JA7QVC R-07"},
+  };
+  const std::uint64_t seed = 61;
+  std::vector<std::vector<line>> heard;
+  for (float gain : {0.1f, 1.0f, 10.0f}) {
+    SCOPED_TRACE(testing::Message() << "noise rms " << 100.0f * gain);
+    load_period(sent, seed, true, gain);
+    collecting_decoder d;
+    std::vector<line> lines = decode(d);
+    std::sort(lines.begin(), lines.end(),
+              [](const line& a, const line& b) { return a.freq < b.freq; });
+    ASSERT_EQ(lines.size(), sent.size());
+    for (std::size_t k = 0; k < sent.size(); ++k) {
+      std::printf("  %s: %d dB (sent %.0f)\n", lines[k].msg.c_str(), lines[k].snr,
+                  sent[k].snr_db);
+      EXPECT_EQ(lines[k].msg, sent[k].message);
+      EXPECT_NEAR(lines[k].snr, sent[k].snr_db, 2.0) << sent[k].message;
+    }
+    heard.push_back(lines);
+  }
+  for (std::size_t g = 0; g < heard.size(); g += 2)
+    for (std::size_t k = 0; k < sent.size(); ++k)
+      EXPECT_NEAR(heard[g][k].snr, heard[1][k].snr, 1.0) << heard[g][k].msg;
 }
 
 // Sets the decoded channel tones of a message as the extraction would.
