@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "jt65/candidate_chain.h"
@@ -97,6 +98,66 @@ TEST(Jt65Chain, SamePeriodDecodesAlikeAtEveryAudioLevel) {
   for (std::size_t g = 0; g < heard.size(); g += 2)
     for (std::size_t k = 0; k < sent.size(); ++k)
       EXPECT_NEAR(heard[g][k].snr, heard[1][k].snr, 1.0) << heard[g][k].msg;
+}
+
+TEST(Jt65Chain, DtWindowByItsCode) {
+  const struct {
+    int code;
+    float dtmin, dtmax;
+  } cases[] = {{0, 0.0f, 0.0f},  {1, -0.5f, 1.0f}, {3, -1.5f, 3.0f},
+               {4, -2.5f, 4.0f}, {5, -3.5f, 5.0f}, {6, -0.5f, 6.0f}};
+  for (const auto& c : cases) {
+    float lo = 99.0f, hi = 99.0f;
+    jt65::dt_window(c.code, lo, hi);
+    EXPECT_EQ(lo, c.dtmin) << c.code;
+    EXPECT_EQ(hi, c.dtmax) << c.code;
+  }
+}
+
+// Weak candidates early in the period are taken for artefacts; each of the
+// three sync limits holds only before its own time.
+TEST(Jt65Chain, WeakAndEarlyCandidates) {
+  const struct {
+    float syncfig, dtx;
+    bool early;
+  } cases[] = {
+      {9999.0f, 0.99f, true},  {10000.0f, 0.99f, false}, {9999.0f, 1.0f, false},
+      {1999.0f, 1.49f, true},  {2000.0f, 1.49f, false},  {1999.0f, 1.5f, false},
+      {499.0f, 1.99f, true},   {500.0f, 1.99f, false},   {499.0f, 2.0f, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(jt65::weak_and_early(c.syncfig, c.dtx), c.early) << c.syncfig << " " << c.dtx;
+}
+
+// The 501st candidate of an interval says the audio is distorted, once,
+// and decodes nothing; the 500th is still decoded.
+TEST(Jt65Chain, CandidateLimitOfTheInterval) {
+  load_period({{1200.0f, 0.0f, -10.0f, "CQ K1JRW FN42"}}, 43);
+  jt65::spectrogram ss, ss22;
+  jt65::symspec65(ss, ss22, 2);
+  for (int before : {499, 500}) {
+    jt65::chain_args a;
+    a.freq = 1200.0f;
+    a.nvec = 1000;
+    a.njt65dtwin = 3;
+    a.npass1 = true;
+    a.ncand = 1;
+    a.mycall = "K9ABC";
+    jt65::chain_io io;
+    io.ncandcount = before;
+    jt65::chain_result r;
+    testing::internal::CaptureStdout();
+    jt65::decode65a(a, io, r);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(io.ncandcount, before + 1);
+    if (before == 500) {
+      EXPECT_EQ(out, " input audio signal is distorted\n");
+      EXPECT_TRUE(r.x.decoded.is_blank());
+    } else {
+      EXPECT_EQ(out.find("distorted"), std::string::npos);
+      EXPECT_EQ(r.x.decoded, "CQ K1JRW FN42");
+    }
+  }
 }
 
 // Sets the decoded channel tones of a message as the extraction would.
