@@ -10,9 +10,13 @@ Noise-only periods (--noise N) count false decodes alone.
     bench/ladder.py --mode ft8 --from -24 --to -16 --per-db 10
     bench/ladder.py --mode ft8 --mycall K1ABC      # every signal addressed to K1ABC
     bench/ladder.py --mode ft8 --noise 20 --per-db 0
+    bench/ladder.py --mode jt65 --gain 10           # the same periods at noise rms 1000
 
-Prints a table (decode fraction per step), the 50% point by linear
-interpolation, the false-decode count, and writes a CSV with --csv FILE.
+Prints a table (decode fraction per step, and the mean reported minus true
+SNR of the decodes), the 50% point by linear interpolation, the false-decode
+count, and writes a CSV with --csv FILE.  --gain scales the 16-bit audio
+(noise rms 100) before decoding: every figure is a ratio, so the same
+periods must give the same lines at any receive level.
 Every period's seed is derived from --seed, so a run can be repeated.
 
 A mode is one entry of MODES: its period, band, signal width, time-offset
