@@ -10,9 +10,13 @@ Noise-only periods (--noise N) count false decodes alone.
     bench/ladder.py --mode ft8 --from -24 --to -16 --per-db 10
     bench/ladder.py --mode ft8 --mycall K1ABC      # every signal addressed to K1ABC
     bench/ladder.py --mode ft8 --noise 20 --per-db 0
+    bench/ladder.py --mode jt65 --gain 10           # the same periods at noise rms 1000
 
-Prints a table (decode fraction per step), the 50% point by linear
-interpolation, the false-decode count, and writes a CSV with --csv FILE.
+Prints a table (decode fraction per step, and the mean reported minus true
+SNR of the decodes), the 50% point by linear interpolation, the false-decode
+count, and writes a CSV with --csv FILE.  --gain scales the 16-bit audio
+(noise rms 100) before decoding: every figure is a ratio, so the same
+periods must give the same lines at any receive level.
 Every period's seed is derived from --seed, so a run can be repeated.
 
 A mode is one entry of MODES: its period, band, signal width, time-offset
@@ -28,6 +32,8 @@ import re
 import subprocess
 import sys
 import tempfile
+import wave
+from array import array
 
 import seeded_wisdom
 
@@ -228,15 +234,43 @@ def synthesise(bindir, mode, seed, wav, signals):
 LINE = re.compile(r"^(\d{4}|\d{6})\s*(-?\d+)\s+(-?\d+\.\d)\s+(\d+)\s(.)\s(.*)$")
 
 
-def decoded_messages(stdout):
+def decoded_lines(stdout):
+    """(reported SNR, normalised message) of every decoded line."""
     out = []
     for line in stdout.splitlines():
         if line.startswith("<"):
             continue
         m = LINE.match(line)
         if m:
-            out.append(normalised(m.group(6)[:26]))
+            out.append((int(m.group(2)), normalised(m.group(6)[:26])))
     return out
+
+
+def decoded_messages(stdout):
+    return [text for _, text in decoded_lines(stdout)]
+
+
+def scale_wav(wav, gain):
+    """Multiplies the 16-bit samples of wav by gain (rounded, clipped): the
+    same period as a station with another receive level would hand over."""
+    with wave.open(wav, "rb") as w:
+        params = w.getparams()
+        samples = array("h", w.readframes(w.getnframes()))
+    if sys.byteorder != "little":
+        samples.byteswap()
+    clipped = 0
+    for i, x in enumerate(samples):
+        y = int(round(x * gain))
+        if y > 32767 or y < -32768:
+            clipped += 1
+            y = max(-32768, min(32767, y))
+        samples[i] = y
+    if sys.byteorder != "little":
+        samples.byteswap()
+    with wave.open(wav, "wb") as w:
+        w.setparams(params)
+        w.writeframes(samples.tobytes())
+    return clipped
 
 
 def matches(decoded, sent):
@@ -251,7 +285,7 @@ def matches(decoded, sent):
 
 
 def run_period(job, wisdom):
-    bindir, mode, seed, snr, nsig, mycall, extra, keep, known = job
+    bindir, mode, seed, snr, nsig, mycall, extra, keep, known, gain = job
     rng = random.Random(seed)
     m = MODES[mode]
     signals = []
@@ -268,6 +302,8 @@ def run_period(job, wisdom):
         error = synthesise(bindir, mode, seed, wav, signals)
         if error:
             return dict(error=error, seed=seed)
+        if gain != 1.0 and scale_wav(wav, gain):
+            return dict(error="--gain %g clips the audio" % gain, seed=seed)
         cmd = [os.path.join(bindir, "zelvo-decode"), "--mode", mode] + m["decode_args"] + extra
         if mycall:
             cmd += ["--mycall", mycall]
@@ -293,7 +329,8 @@ def run_period(job, wisdom):
     finally:
         if not keep:
             os.unlink(wav)
-    decoded = decoded_messages(r.stdout)
+    lines = decoded_lines(r.stdout)
+    decoded = [text for _, text in lines]
     if expected is not None or "frame" in m:
         expected = expected or []
         false = [d for d in decoded if d not in expected]
@@ -303,7 +340,10 @@ def run_period(job, wisdom):
     sent = [s[3] for s in signals]
     found = sum(1 for s in sent if any(matches(d, s) for d in decoded))
     false = [d for d in decoded if not any(matches(d, s) for s in sent)]
-    return dict(seed=seed, snr=snr, sent=len(sent), found=found, false=false, wav=wav)
+    # Reported minus true SNR of every decode of a sent message.
+    snr_err = [n - snr for n, d in lines if any(matches(d, s) for s in sent)]
+    return dict(seed=seed, snr=snr, sent=len(sent), found=found, false=false, wav=wav,
+                snr_err=snr_err)
 
 
 def fifty_percent(rows):
@@ -329,6 +369,8 @@ def main():
     ap.add_argument("--keep", action="store_true", help="keep the WAV files (paths printed)")
     ap.add_argument("--known-calls", action="store_true",
                     help="give the engine a call list holding every call sent")
+    ap.add_argument("--gain", type=float, default=1.0,
+                    help="scale the audio (noise rms 100) by this factor before decoding")
     a = ap.parse_args()
 
     bindir = os.path.join(a.build, "bin")
@@ -337,13 +379,14 @@ def main():
     for i, snr in enumerate(steps):
         for k in range(a.per_db):
             jobs.append((bindir, a.mode, a.seed * 1000003 + i * 1009 + k, snr, a.signals,
-                         a.mycall, a.decode_arg, a.keep, a.known_calls))
+                         a.mycall, a.decode_arg, a.keep, a.known_calls, a.gain))
     for k in range(a.noise):
         jobs.append((bindir, a.mode, a.seed * 1000003 + 999983 + k, None, 0, a.mycall,
-                     a.decode_arg, a.keep, a.known_calls))
+                     a.decode_arg, a.keep, a.known_calls, a.gain))
 
-    print("ladder: mode %s, %d signals/period, %d periods/step, seed %d%s"
-          % (a.mode, a.signals, a.per_db, a.seed, ", mycall " + a.mycall if a.mycall else ""))
+    print("ladder: mode %s, %d signals/period, %d periods/step, seed %d%s%s"
+          % (a.mode, a.signals, a.per_db, a.seed, ", mycall " + a.mycall if a.mycall else "",
+             ", audio x%g" % a.gain if a.gain != 1.0 else ""))
     results = []
     for r in seeded_wisdom.run_jobs(run_period, jobs, a.jobs):
         if "error" in r:
@@ -354,15 +397,19 @@ def main():
             print("  kept %s" % r["wav"])
 
     table = []
-    print("%8s %8s %8s %9s %6s" % ("SNR dB", "sent", "decoded", "fraction", "false"))
+    print("%8s %8s %8s %9s %6s %9s" % ("SNR dB", "sent", "decoded", "fraction", "false",
+                                         "SNR err"))
     for snr in steps:
         rs = [r for r in results if r["snr"] == snr]
         sent = sum(r["sent"] for r in rs)
         found = sum(r["found"] for r in rs)
         false = sum(len(r["false"]) for r in rs)
         frac = found / sent if sent else 0.0
+        errs = [e for r in rs for e in r.get("snr_err", [])]
         table.append((snr, sent, found, frac, false))
-        print("%8.1f %8d %8d %9.2f %6d" % (snr, sent, found, frac, false))
+        # Mean reported minus true SNR of the decodes (reports stop at -30 dB).
+        err = "%+9.1f" % (sum(errs) / len(errs)) if errs else "%9s" % "-"
+        print("%8.1f %8d %8d %9.2f %6d %s" % (snr, sent, found, frac, false, err))
     noise = [r for r in results if r["snr"] is None]
     noise_false = sum(len(r["false"]) for r in noise)
     all_false = [(r["seed"], d) for r in results for d in r["false"]]

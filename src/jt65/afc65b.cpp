@@ -23,34 +23,22 @@ struct fchisq65_state_t {
 };
 fchisq65_state_t fchisq65_state;
 
-// The sync figure is put on the scale the driver's thresholds and SNR
-// reports are set on: a signal at -20 dB in 2500 Hz over white noise of
-// rms 100 (16-bit units) gives 0.00015 * syncpk / 1.732 near 0.017, the
-// value that reports -20 dB.  The chain's own constants leave it about
-// 1.4e6 times smaller, and no single upstream step is off by that much:
-//  - The audio's units cannot explain it: in the power passes (spectrum
-//    variant 1) the whitening divides the whole-period transform by the
-//    square root of a power reference, so the figure does not depend on
-//    the audio level at all, and those passes fall short by ~4.9e6.
-//  - The 1378-Hz baseband c4a is on the right scale: its sync-tone
-//    power (decode65b) is ~140-250 for a -20 dB signal and ~40-80 for
-//    noise alone, where the sync power floor of 70 in filtersstd sits;
-//    a fault of 1e3 in its amplitude would put that floor far off.
-//  - So the gap lies between c4a and syncpk: the slow baseband's filter
-//    passes ~0.03 of c4a's amplitude (its 15 taps sum to 0.0297) while
-//    the (1378.125/rate)^2 factor below assumes equal amplitudes, and
-//    even with a unit-gain filter the 0.0001 of fchisq65, the 10000 here
-//    and the 0.00015/1.732 of decode65a still leave the figure ~1e3 short.
-// One factor, set for the magnitude passes at the usual level (pass 1,
-// where most decodes are made), closes the gap for every consumer of
-// syncpk at once: the early-signal tests on it and sync2.
-//
-// Whitening by the square root of a magnitude (variant 2) or |Re|+|Im|
-// (variant 3) reference leaves those passes' figure proportional to the
-// audio level, while the power passes' is not: at noise rms 100 the power
-// passes read ~3.3 times (5 dB) lower, so their soft-decoding gate
-// (sync2 >= 0.0021) sits near -24 dB instead of -29 dB.
-constexpr float kSyncScale = 1.44e6f;
+// The sync figure is put on the scale the driver's SNR table and
+// thresholds are set on: a signal at -20 dB in 2500 Hz gives
+// 0.00015 * syncpk / 1.732 near 0.017, the value that reports -20 dB.
+// The chain's own constants leave it far smaller, by two factors:
+//  - the slow baseband's filter passes 0.0297 of c4a's amplitude (its 15
+//    taps sum to that), while the (1378.125/rate)^2 factor below assumes
+//    equal amplitudes: 1/0.0297^2, about 1,135 in power;
+//  - symspec65's reference, by which filbig whitens, carries the energy of
+//    its 8192-point window (4,096) that the whole-period transform lacks.
+// Their product, 4.65e6, is the expected factor.  Whitening is by a power
+// reference in every pass, so the figure, and with it every SNR report and
+// every gate on syncpk or sync2, is free of the audio level and the same
+// in every pass.  Measured: with 1.44e6 the decodes of 120 signals at -22
+// to -12 dB (noise rms 100, 20 per 2-dB step) read 5.25 dB low on average,
+// which gives 4.8e6.
+constexpr float kSyncScale = 4.8e6f;
 
 // A coordinate step keeps going while the figure improves or stays level;
 // ten steps (20 Hz at first) go far beyond any real offset or drift.

@@ -71,6 +71,15 @@ struct chain_result {
   extract_result x;           // what extract found (decoded blank: nothing)
 };
 
+// The DT window of code njt65dtwin: dtmin <= dt <= dtmax, dt the offset
+// from the nominal start [s].
+void dt_window(int njt65dtwin, float& dtmin, float& dtmax);
+
+// A weak candidate early in the period: sync figure syncfig (afc65b's
+// syncpk) and raw time offset dtx [s].  Such candidates are mostly
+// artefacts of the period's start.
+bool weak_and_early(float syncfig, float dtx);
+
 // One candidate, at most two tries.  Writes " input audio signal is
 // distorted" and returns at once when more than 500 candidates have been
 // examined in the interval.

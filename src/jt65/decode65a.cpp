@@ -107,12 +107,22 @@ void decode65b(const sym_spectra& s1x, const sym_spectra& s2x, const sym_spectra
   extract(xa, out);
 }
 
+void dt_window(int njt65dtwin, float& dtmin, float& dtmax) {
+  const int n = njt65dtwin;
+  dtmin = n <= 3 ? -0.5f * static_cast<float>(n) : n == 4 ? -2.5f : n == 5 ? -3.5f : -0.5f;
+  dtmax = static_cast<float>(n);
+}
+
+bool weak_and_early(float syncfig, float dtx) {
+  return (syncfig < 10000.0f && dtx < 1.0f) || (syncfig < 2000.0f && dtx < 1.5f) ||
+         (syncfig < 500.0f && dtx < 2.0f);
+}
+
 void decode65a(const chain_args& a, chain_io& io, chain_result& r) {
   auto& st = decode65a_state;
   r = chain_result{};
-  const int n = a.njt65dtwin;
-  const float dtmin = n <= 3 ? -0.5f * static_cast<float>(n) : n == 4 ? -2.5f : n == 5 ? -3.5f : -0.5f;
-  const float dtmax = static_cast<float>(n);
+  float dtmin = 0.0f, dtmax = 0.0f;
+  dt_window(a.njt65dtwin, dtmin, dtmax);
 
   int nc4a = 0, ncslow = 0;
   float sqref = 0.0f;
@@ -133,9 +143,7 @@ void decode65a(const chain_args& a, chain_io& io, chain_result& r) {
     const bool ldt1 = -1.0f <= dt && dt <= 2.5f;
     const int nf = nint(a.freq + r.a[0]);
     if (nf < a.nfqso - 3 || nf > a.nfqso + 3) io.hintedrxfreq = false;
-    // Weak signals early in the period are mostly artefacts.
-    const bool early = (syncfig < 10000.0f && r.dtx < 1.0f) ||
-                       (syncfig < 2000.0f && r.dtx < 1.5f) || (syncfig < 500.0f && r.dtx < 2.0f);
+    const bool early = weak_and_early(syncfig, r.dtx);
     if (a.npass1) {
       if (a.sync1_lt1) io.bypass_ftrsd = true;
     } else if (io.hintedrxfreq) {

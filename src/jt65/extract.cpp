@@ -16,10 +16,6 @@
 namespace zv::jt65 {
 namespace {
 
-struct demod_out {
-  int mrsym[63], mrprob[63], mr2sym[63], mr2prob[63];
-};
-
 // Flattens the row of a tone that takes more than five of the 63 symbols
 // (a birdie) and demodulates again, at most 31 times.  False when it never
 // settles.  The demodulator output of the last pass is left in d.
@@ -39,26 +35,6 @@ float strongest_tone_sum(const demod_out& d) {
   float s = 0.0f;
   for (int j = 1; j <= 63; ++j) s += jt65_mod2.s3(d.mrsym[j - 1] + 1, j);
   return s;
-}
-
-// ftrsd2 on the demodulator output in decoder order; true when the
-// codeword in jt65_mod2.correct passes the acceptance rule.
-bool soft_decode(const demod_out& d0, int ntrials, int seed, int* rsinfo) {
-  demod_out d = d0;
-  graycode65(d.mrsym, 63, -1);
-  interleave63(d.mrsym, -1);
-  graycode65(d.mr2sym, 63, -1);
-  interleave63(d.mr2sym, -1);
-  interleave63(d.mrprob, -1);
-  interleave63(d.mr2prob, -1);
-  jt65_mod2.correct.fill(0);
-  for (int i = 0; i < 6; ++i) rsinfo[i] = 0;
-  // ftrsd2 leaves its results alone when it has nothing to score; a total
-  // distance out of range then refuses the untouched all-zero codeword.
-  rsinfo[5] = 32768;
-  ftrsd2(d.mrsym, d.mrprob, d.mr2sym, d.mr2prob, ntrials, seed, jt65_mod2.correct.data(),
-         rsinfo);
-  return soft_decode_acceptable(rsinfo);
 }
 
 // Unpacks the accepted codeword; correct becomes the channel tones sent.
@@ -183,6 +159,24 @@ void wide_spacing_stage(const extract_args& a, extract_result& out) {
 }
 
 }  // namespace
+
+bool soft_decode(const demod_out& d0, int ntrials, int seed, int* rsinfo) {
+  demod_out d = d0;
+  graycode65(d.mrsym, 63, -1);
+  interleave63(d.mrsym, -1);
+  graycode65(d.mr2sym, 63, -1);
+  interleave63(d.mr2sym, -1);
+  interleave63(d.mrprob, -1);
+  interleave63(d.mr2prob, -1);
+  jt65_mod2.correct.fill(0);
+  for (int i = 0; i < 6; ++i) rsinfo[i] = 0;
+  // ftrsd2 leaves its results alone when it has nothing to score; a total
+  // distance out of range then refuses the untouched all-zero codeword.
+  rsinfo[5] = 32768;
+  ftrsd2(d.mrsym, d.mrprob, d.mr2sym, d.mr2prob, ntrials, seed, jt65_mod2.correct.data(),
+         rsinfo);
+  return soft_decode_acceptable(rsinfo);
+}
 
 void chkhist(const int* mrsym, int& nhmax, int& ihpk) {
   int hist[64] = {};

@@ -44,6 +44,18 @@ struct extract_result {
 
 void extract(const extract_args& a, extract_result& out);
 
+// The demodulator's output for the 63 data symbols: strongest and second
+// tones (0..63) and their shares of the symbol's power (0..255).
+struct demod_out {
+  int mrsym[63], mrprob[63], mr2sym[63], mr2prob[63];
+};
+
+// ftrsd2 on d0 (channel order; put into decoder order here) with the trial
+// budget ntrials and the seed of its erasure patterns; rsinfo(1..6) its
+// results.  True when the codeword left in jt65_mod2.correct passes the
+// acceptance rule.
+bool soft_decode(const demod_out& d0, int ntrials, int seed, int* rsinfo);
+
 // Histogram of mrsym(1..63) over 0..63: nhmax the largest count, ihpk the
 // row (value + 1) with it, the lowest on ties.
 void chkhist(const int* mrsym, int& nhmax, int& ihpk);

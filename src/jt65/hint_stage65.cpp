@@ -148,6 +148,13 @@ bool take(const partner_pick& p, hint_answer& a) {
 // earlier hint decoder accepted (history or call lists) stands only when
 // it fits the candidate better than every message of the partner's lists;
 // otherwise the partner's lists decide.  False when it must go.
+//
+// When a partner list fits better but its own rule refuses it, nothing is
+// shown, not even the earlier message: a better-fitting message of the
+// contact says the earlier one is probably not what was sent, and showing
+// it would risk a false decode at the receive frequency, where the
+// operator acts on what he reads.  Losing a true decode there is the
+// smaller harm: the partner repeats, and the next period decides.
 bool outranks_partner(const hint_request& r, hint_answer& a) {
   if (!r.hintedrxfreq || r.nstophint || r.hiscall.sub(1, 2) == "  " || !answer_expected(r) ||
       !partner_heard_here(r))

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "jt65/candidate_chain.h"
+#include "jt65/driver_rules.h"
 #include "jt65/history.h"
 #include "jt65/report_snr.h"
 #include "jt65/spectra.h"
@@ -41,13 +42,6 @@ bool budget_entry(const int* table, const int* table_swl, int ntrials, bool lswl
   v = table[ntrials - 1];
   return true;
 }
-
-struct dec_record {
-  float freq = 0;
-  fstr<22> msg;
-  char hint = '*';
-  bool freemsg = false;
-};
 
 // What the driver keeps from one call to the next.
 struct driver_state_t {
@@ -155,29 +149,12 @@ struct run : request {
 
     const bool hinted = x.hint == '*';
     const bool cq = x.decoded.sub(1, 3) == "CQ ";
-    bool dupe = false;
-    fstr<6> callcq = "AAAAAA", callncq = "BBBBBB";
-    if (st.ndecoded > 0) {
-      if (cq && hinted) splitdupecq(x.decoded, callcq);
-      for (int i = 1; i <= st.ndecoded && !dupe; ++i) {
-        const dec_record& d = st.dec(i);
-        if (x.decoded == d.msg) dupe = true;
-        if (!dupe && cq && hinted && !d.freemsg) {
-          splitmsgdupe(d.msg, callncq);
-          if (callncq == callcq) dupe = true;
-        }
-        if (!dupe && hinted && x.decoded.sub(1, 10) == d.msg.sub(1, 10) &&
-            std::abs(freqa1 - d.freq) <= 10.0f)
-          dupe = true;
-      }
-    }
+    bool dupe = repeats_a_decode(x.decoded, hinted, freqa1, st.dec, st.ndecoded);
+    // A hinted repeat is not subtracted again; a plain one is.
     if (!(x.isfalse == '?' || (hinted && dupe)))
       subtract65(freqa1, r.dtx, a2, nfilt, x.jt65bc);
     if (x.decoded.sub(2, 5) == "...." || x.decoded.sub(9, 12) == "....") dupe = true;
-    if (window_filter) {
-      if (lfilter && (nfreq < nfqso - 50 || nfreq > nfqso + 50)) return false;
-      if (lqsoonly && (nfreq < nfqso - 25 || nfreq > nfqso + 25)) return false;
-    }
+    if (window_filter && outside_rx_window(nfreq, nfqso, lfilter, lqsoonly)) return false;
     if (dupe || x.jt65bc[0] || x.jt65bc[1]) return false;
     if (!x.freemsg && ninterval != st.clock.nint_prev && x.isfalse != '?')
       splitmsg(x.decoded, mycall, r.dtx, io.hintedrxfreq);
@@ -359,45 +336,17 @@ struct run : request {
     jt65_mod8.maxsync2 = 0.0f;
     jt65_mod8.maxsync2freq = 0.0f;
 
-    float thresh0 = 0.0f;
-    int nfdistort = 1;
+    pass_plan plan;
     for (ipass = 1; ipass <= njt65xpass + 5 && !stop; ++ipass) {
       newfft = true;
-      switch (ipass) {
-        case 1: thresh0 = 2.3f; nfdistort = 2; break;
-        case 2:
-          thresh0 = 1.5f; nfdistort = 1;
-          if (ncandth25 >= 18) {
-            st.hint_on = false;
-            if (!lkeephint) continue;
-          }
-          break;
-        case 3:
-          thresh0 = 1.5f; nfdistort = 3;
-          if (lhint) st.hint_on = true;
-          if (ncandth25 >= 18) {
-            st.hint_on = false;
-            if (!lkeephint) continue;
-          }
-          break;
-        case 4:
-          thresh0 = 1.2f; nfdistort = 1;
-          if (nfqso <= 3) continue;
-          st.hint_on = false;
-          break;
-        case 5: thresh0 = 1.2f; nfdistort = 3; if (nfqso <= 3) continue; break;
-        case 6: thresh0 = 1.2f; nfdistort = 2; if (nfqso <= 3) continue; break;
-        case 7: thresh0 = 1.5f; nfdistort = 1; if (lhint) st.hint_on = true; break;
-        case 8: thresh0 = 1.5f; nfdistort = 3; break;
-        case 9: thresh0 = 1.3f; nfdistort = 2; break;
-        default: break;
-      }
+      plan = plan_pass(ipass, ncandth25, lhint, lkeephint, nfqso, plan, st.hint_on);
+      if (plan.skip) continue;
       npass1 = ipass == 1;
 
       int nfa = 0, nfb = 0;
       {
         spectrogram ss, ss22;
-        symspec65(ss, ss22, nfdistort);
+        symspec65(ss, ss22, plan.nfdistort);
         if (lfilter || lqsoonly) {
           nfa = std::max(0, nfqso - 200);
           nfb = std::min(nfmax65, nfqso + 200);
@@ -417,7 +366,7 @@ struct run : request {
         sa.nfqso = nfqso;
         sa.hint_on = st.hint_on;
         sa.nfhinted = nfhinted;
-        sa.thresh0 = thresh0;
+        sa.thresh0 = plan.thresh0;
         sa.ipass = ipass;
         sync65(ss, ss22, sa, ncand, ncandth25);
       }

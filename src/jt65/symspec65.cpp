@@ -1,5 +1,6 @@
 // Half-symbol spectrograms of the period and their reference spectrum.
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "dsp/dsp.h"
@@ -51,6 +52,13 @@ void symspec65(spectrogram& ss, spectrogram& ss22, int nfdistort) {
     for (int i = 1; i <= kNfft; ++i) st.w(i) = std::sin(static_cast<float>(i) * pi / kNfft);
     st.first = false;
   }
+  // filbig whitens the whole-period transform by the square root of ref.
+  // Only a power reference cancels the audio level there (a magnitude
+  // reference leaves the sync figure, and every threshold and SNR built on
+  // it, proportional to the level), so ref comes from |X|^2 whatever the
+  // variant, while ss is normalised by the reference of its own variant.
+  std::unique_ptr<spectrogram> power;  // |X|^2 of ss's steps, other variants
+  if (nfdistort != 1) power = std::make_unique<spectrogram>();
   const auto& dd = jt65_mod6.dd;
   std::vector<cfloat> x1(kNfft / 2 + 1), x2(kNfft / 2 + 1);
   float* r1 = reinterpret_cast<float*>(x1.data());
@@ -66,19 +74,26 @@ void symspec65(spectrogram& ss, spectrogram& ss22, int nfdistort) {
     four2a(r1, kNfft, 1, -1, 0);
     four2a(r2, kNfft, 1, -1, 0);
     for (int i = 1; i <= kNbins; ++i) {
-      ss(j, i) = level(x1[static_cast<std::size_t>(i)], nfdistort);
+      const cfloat& b1 = x1[static_cast<std::size_t>(i)];
+      ss(j, i) = level(b1, nfdistort);
       ss22(j, i) = level(x2[static_cast<std::size_t>(i)], nfdistort);
+      if (power) (*power)(j, i) = level(b1, 1);
     }
   }
   auto& ref = jt65_mod5.ref;
-  reference(ss, ref);
+  farray<float, 1, kNbins> ss_ref;
+  reference(ss, ss_ref);
+  if (power)
+    reference(*power, ref);
+  else
+    ref = ss_ref;
   farray<float, 1, kNbins> r22;
   reference(ss22, r22);
   for (int i = 1; i <= kNbins; ++i) {
     float* a = ss.bin(i);
     float* b = ss22.bin(i);
     for (int j = 0; j < spectrogram::nsteps; ++j) {
-      a[j] /= ref(i);
+      a[j] /= ss_ref(i);
       b[j] /= r22(i);
     }
   }

@@ -60,7 +60,7 @@ void jt10_decoder::decode(jt10_callback cb, int nutc, int nfqso, int newdat9, in
   }
   const int ia = std::max(1, nint(static_cast<float>(nfa) / df));
   const int ib = std::min(kNbins10, nint(static_cast<float>(nfb) / df));
-  const int nqsobin = nint(static_cast<float>(nfqso) / df) + 1;
+  const int nqsobin = qso_bin(nfqso, df);
   const float thresh_priority = 2.0f;
   const float thresh_general = again ? 2.0f : 2.6f;
   // One flag for the search and the chain: the chain clears it once it has

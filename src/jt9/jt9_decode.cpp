@@ -37,7 +37,7 @@ void jt9_decoder::decode(jt9_callback cb, int nutc, int& nfqso, int newdat9, int
   }
   const int ia = std::max(1, nint(static_cast<float>(fa) / df));
   const int ib = std::min(kNbins9, nint(static_cast<float>(fb) / df));
-  const int nqsobin = nint(static_cast<float>(nfqso) / df) + 1;
+  const int nqsobin = qso_bin(nfqso, df);
   auto bin_of = [&](float f) { return std::clamp(nint(f / df), 1, kNbins9); };
   bool newdat = newdat9 != 0;
   const hint_settings hs{lhint, lhintoff, nlasttx, fstr<6>(mycall.sub(1, 6)),

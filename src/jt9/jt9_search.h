@@ -10,6 +10,7 @@
 #pragma once
 
 #include "support/farray.h"
+#include "support/fmath.h"
 
 namespace zv::jt9 {
 
@@ -28,6 +29,11 @@ using bins9 = farray<float, 1, kNbins9>;
 // search by 0.4 of a tone spacing.
 inline float bin_freq9(int bin) { return static_cast<float>(bin) * kDf9; }
 inline float bin_freq10(int bin) { return static_cast<float>(bin) * kDf10; }
+
+// The bin of the receive frequency nfqso, by the rule that gives the band
+// edges' bins: bins lie at i x df, so the priority window, the hinted
+// duplicate rule and the done marks around this bin are centred on nfqso.
+inline int qso_bin(int nfqso, float df) { return nint(static_cast<float>(nfqso) / df); }
 
 // A candidate: sync strength and bin; an empty entry is (0, -1).
 struct cand {

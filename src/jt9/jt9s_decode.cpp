@@ -27,7 +27,7 @@ void jt9s_decoder::decode(jt9s_callback cb, int nutc, int nfqso, int newdat9, in
   using namespace jt9;
   callback = cb;
   constexpr float df = kDf9;
-  const int nqsobin = nint(static_cast<float>(nfqso) / df) + 1;
+  const int nqsobin = qso_bin(nfqso, df);
   const int ia = std::max(1, nint(static_cast<float>(nfa) / df));
   const int ib = std::min(kNbins9, nint(static_cast<float>(nfb) / df));
   bool newdat = newdat9 != 0 || nagain != 0 || lqsoonly;

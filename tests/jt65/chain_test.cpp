@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "jt65/candidate_chain.h"
@@ -50,24 +51,113 @@ float sync_figure(int nfdistort, float freq) {
   return syncpk;
 }
 
-// Whitening by the square root of a power reference makes the power
-// passes' figure independent of the audio level; with a magnitude
-// reference the figure follows the level.  A whitening that divides by the
-// wrong power of the reference, or by another pass's reference, breaks it.
-TEST(Jt65Chain, PowerPassSyncFigureIgnoresTheAudioLevel) {
+// The sync figure of one candidate is free of the audio level and of the
+// pass's spectrum variant: every variant whitens by the power reference.
+TEST(Jt65Chain, SyncFigureIsTheSameInEveryPassAndAtEveryLevel) {
   load_period({{1200.0f, 0.0f, -16.0f, "CQ K1JRW FN42"}}, 41);
   const std::vector<float> audio(jt65_mod6.dd.begin(), jt65_mod6.dd.end());
-  float power[2], magnitude[2];
-  for (int g = 0; g < 2; ++g) {
-    const float gain = g == 0 ? 1.0f : 10.0f;
+  const float at100 = sync_figure(1, 1200.0f);
+  ASSERT_GT(at100, 0.0f);
+  for (float gain : {0.1f, 1.0f, 10.0f}) {
     std::transform(audio.begin(), audio.end(), jt65_mod6.dd.begin(),
                    [gain](float x) { return gain * x; });
-    power[g] = sync_figure(1, 1200.0f);
-    magnitude[g] = sync_figure(2, 1200.0f);
+    for (int nfdistort : {1, 2, 3})
+      EXPECT_NEAR(sync_figure(nfdistort, 1200.0f) / at100, 1.0f, 0.01f)
+          << "gain " << gain << " variant " << nfdistort;
   }
-  EXPECT_GT(power[0], 0.0f);
-  EXPECT_NEAR(power[1] / power[0], 1.0f, 0.01f);
-  EXPECT_NEAR(magnitude[1] / magnitude[0], 10.0f, 1.5f);
+}
+
+// SNR is a ratio: the same period at any receive level (noise rms 10 to
+// 1000) gives the same messages with the same reports, in every pass.  A
+// whitening that leaves the sync figure tied to the level moves the
+// reports by about 10 dB per decade and shifts every gate built on it.
+TEST(Jt65Chain, SamePeriodDecodesAlikeAtEveryAudioLevel) {
+  const std::vector<jt65::synth_signal> sent = {
+      {700.0f, 0.3f, -22.0f, "K1JRW G4XRT IO91"},
+      {1300.0f, -0.2f, -17.0f, "CQ DL3MKA JO62"},
+      {2100.0f, 0.8f, -11.0f, "N5TXB JA7QVC R-07"},
+  };
+  const std::uint64_t seed = 61;
+  std::vector<std::vector<line>> heard;
+  for (float gain : {0.1f, 1.0f, 10.0f}) {
+    SCOPED_TRACE(testing::Message() << "noise rms " << 100.0f * gain);
+    load_period(sent, seed, true, gain);
+    collecting_decoder d;
+    std::vector<line> lines = decode(d);
+    std::sort(lines.begin(), lines.end(),
+              [](const line& a, const line& b) { return a.freq < b.freq; });
+    ASSERT_EQ(lines.size(), sent.size());
+    for (std::size_t k = 0; k < sent.size(); ++k) {
+      std::printf("  %s: %d dB (sent %.0f)\n", lines[k].msg.c_str(), lines[k].snr,
+                  sent[k].snr_db);
+      EXPECT_EQ(lines[k].msg, sent[k].message);
+      EXPECT_NEAR(lines[k].snr, sent[k].snr_db, 2.0) << sent[k].message;
+    }
+    heard.push_back(lines);
+  }
+  for (std::size_t g = 0; g < heard.size(); g += 2)
+    for (std::size_t k = 0; k < sent.size(); ++k)
+      EXPECT_NEAR(heard[g][k].snr, heard[1][k].snr, 1.0) << heard[g][k].msg;
+}
+
+TEST(Jt65Chain, DtWindowByItsCode) {
+  const struct {
+    int code;
+    float dtmin, dtmax;
+  } cases[] = {{0, 0.0f, 0.0f},  {1, -0.5f, 1.0f}, {3, -1.5f, 3.0f},
+               {4, -2.5f, 4.0f}, {5, -3.5f, 5.0f}, {6, -0.5f, 6.0f}};
+  for (const auto& c : cases) {
+    float lo = 99.0f, hi = 99.0f;
+    jt65::dt_window(c.code, lo, hi);
+    EXPECT_EQ(lo, c.dtmin) << c.code;
+    EXPECT_EQ(hi, c.dtmax) << c.code;
+  }
+}
+
+// Weak candidates early in the period are taken for artefacts; each of the
+// three sync limits holds only before its own time.
+TEST(Jt65Chain, WeakAndEarlyCandidates) {
+  const struct {
+    float syncfig, dtx;
+    bool early;
+  } cases[] = {
+      {9999.0f, 0.99f, true},  {10000.0f, 0.99f, false}, {9999.0f, 1.0f, false},
+      {1999.0f, 1.49f, true},  {2000.0f, 1.49f, false},  {1999.0f, 1.5f, false},
+      {499.0f, 1.99f, true},   {500.0f, 1.99f, false},   {499.0f, 2.0f, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(jt65::weak_and_early(c.syncfig, c.dtx), c.early) << c.syncfig << " " << c.dtx;
+}
+
+// The 501st candidate of an interval says the audio is distorted, once,
+// and decodes nothing; the 500th is still decoded.
+TEST(Jt65Chain, CandidateLimitOfTheInterval) {
+  load_period({{1200.0f, 0.0f, -10.0f, "CQ K1JRW FN42"}}, 43);
+  jt65::spectrogram ss, ss22;
+  jt65::symspec65(ss, ss22, 2);
+  for (int before : {499, 500}) {
+    jt65::chain_args a;
+    a.freq = 1200.0f;
+    a.nvec = 1000;
+    a.njt65dtwin = 3;
+    a.npass1 = true;
+    a.ncand = 1;
+    a.mycall = "K9ABC";
+    jt65::chain_io io;
+    io.ncandcount = before;
+    jt65::chain_result r;
+    testing::internal::CaptureStdout();
+    jt65::decode65a(a, io, r);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(io.ncandcount, before + 1);
+    if (before == 500) {
+      EXPECT_EQ(out, " input audio signal is distorted\n");
+      EXPECT_TRUE(r.x.decoded.is_blank());
+    } else {
+      EXPECT_EQ(out.find("distorted"), std::string::npos);
+      EXPECT_EQ(r.x.decoded, "CQ K1JRW FN42");
+    }
+  }
 }
 
 // Sets the decoded channel tones of a message as the extraction would.

@@ -1,11 +1,13 @@
 // The plausibility rules for many-correction decodes, on the texts that
 // show each rule, with and without a call list that knows the calls.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "ft8/callist.h"
@@ -159,6 +161,25 @@ TEST(Jt65Filters, SoftDecodeAcceptanceComparesIntegers) {
     EXPECT_EQ(soft_decode_acceptable(rsinfo), c.ok)
         << c.total << " " << c.ratio_milli << " " << c.nhard;
   }
+}
+
+// A received word that is no codeword, with every reliability zero: the
+// soft decoder has nothing to score and leaves its results as they were.
+// Those must refuse, or the all-zero codeword it was handed would be
+// accepted as a decode.
+TEST(Jt65Filters, SoftDecodeWithNoReliabilityAcceptsNothing) {
+  const unsigned seed = 17;
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> tone(0, 63);
+  demod_out d;
+  for (int j = 0; j < 63; ++j) {
+    d.mrsym[j] = tone(rng);
+    d.mr2sym[j] = tone(rng);
+    d.mrprob[j] = d.mr2prob[j] = 0;
+  }
+  int rsinfo[6];
+  EXPECT_FALSE(soft_decode(d, 1000, 1, rsinfo)) << "seed " << seed;
+  EXPECT_FALSE(soft_decode_acceptable(rsinfo));
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 // tones with a decode history set up by hand.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
+
 #include "call3_test_dir.h"
 #include "hint_spectra.h"
+#include "fec/fec.h"
 #include "jt65/jt65_hints.h"
 #include "state/jt65_mod10.h"
 #include "state/jt65_mod8.h"
@@ -126,6 +130,53 @@ TEST(HintStage, HistoryAndWideListsComeFirst) {
   jt65_mod8.ninterval = 0;  // no interval counted yet: no history offered
   jt65_mod8.dynhint(5).ninterval = -2;
   EXPECT_FALSE(hint_stage(r, decoded));
+}
+
+// A candidate holding several messages, each with its own signal power.
+test::hint_candidate mixed_candidate(std::initializer_list<std::pair<const char*, float>> sent,
+                                     unsigned seed) {
+  test::make_candidate(static_cast<const int*>(nullptr), 0.0f, seed);  // noise in s3
+  for (const auto& [message, signal] : sent) {
+    int tones[63];
+    test::sent_tones(message, tones);
+    for (int j = 1; j <= 63; ++j) jt65_mod2.s3(tones[j - 1] + 1, j) += signal;
+  }
+  test::hint_candidate c;
+  int prob[63], prob2[63];
+  demod64a(c.mrsym, prob, c.mr2sym, prob2);
+  return c;
+}
+
+// At the receive frequency, while the partner's report is expected there,
+// a CQ that the history decoder accepts competes with the partner's list.
+// When that list fits the candidate better but its own rule refuses it
+// (here two reports of his fit equally well), nothing is shown: the
+// better fit says the CQ is not what was sent, and the partner's list
+// could not say what was.
+TEST(HintStage, PartnersBetterFitOverrulesAnEarlierHint) {
+  test::call3_dir dir;
+  const unsigned seed = 95;
+  struct {
+    const char* what;
+    std::initializer_list<std::pair<const char*, float>> sent;
+    const char* want;  // blank: nothing
+  } cases[] = {
+      {"the CQ alone", {{"CQ DX N0QQ EM48", 2.5f}}, "CQ DX N0QQ EM48"},
+      {"the partner's report fits better", {{"CQ DX N0QQ EM48", 1.0f}, {"K9ABC W9XYZ -15", 2.5f}},
+       "K9ABC W9XYZ -15"},
+      {"two reports fit better, neither accepted",
+       {{"CQ DX N0QQ EM48", 1.0f}, {"K9ABC W9XYZ -15", 2.5f}, {"K9ABC W9XYZ -16", 2.5f}}, ""},
+  };
+  for (const auto& t : cases) {
+    const test::hint_candidate c = mixed_candidate(t.sent, seed);
+    hint_request r = partner_setup(c);
+    r.nlasttx = 3;  // my roger-report went out: his report is expected
+    jt65_mod8.dynhintcq(3) = dynhintcq_rec_t{kNow - 2, "DX", "N0QQ", "EM48", kFreq, 0.1f};
+    fstr<22> decoded = "untouched";
+    const bool got = hint_stage(r, decoded);
+    EXPECT_EQ(got, *t.want != '\0') << t.what << " seed " << seed;
+    EXPECT_EQ(decoded, got ? t.want : "untouched") << t.what;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // host prepares it, and a decoder object that collects its lines.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -33,15 +34,16 @@ inline void collect(jt65_decoder& self, int, int snr, float dt, int freq,
       {snr, dt, freq, std::string(decoded.trimmed()), servis});
 }
 
-// Synthesises the signals (seed printed) and loads them into dd the way
-// the host does for mode 65.
+// Synthesises the signals (seed printed; noise rms 100 times gain) and
+// loads them into dd the way the host does for mode 65.
 inline void load_period(const std::vector<jt65::synth_signal>& signals, std::uint64_t seed,
-                        bool noise = true) {
+                        bool noise = true, float gain = 1.0f) {
   std::printf("period seed %llu\n", static_cast<unsigned long long>(seed));
   std::vector<float> audio;
   std::string error;
   if (!jt65::synth_period(signals, seed, noise, audio, error)) std::abort();
-  std::copy(audio.begin(), audio.end(), jt65_mod6.dd.begin());
+  std::transform(audio.begin(), audio.end(), jt65_mod6.dd.begin(),
+                 [gain](float x) { return gain * x; });
   jt65_mod6.nnmode = 65;
   process_dd(false, 65, 65, 0);
 }

@@ -26,11 +26,12 @@ void collect(Decoder&, int, int snr, float dt, float freq, const fstr<26>& decod
   g_lines.push_back(line{snr, dt, freq, jt9::test::trimmed(decoded.str()), mark});
 }
 
-std::vector<line> decode_jt9s(int nfqso = 1500, int nfa = 200, int nfb = 4000, int depth = 3) {
+std::vector<line> decode_jt9s(int nfqso = 1500, int nfa = 200, int nfb = 4000, int depth = 3,
+                              int nagain = 0) {
   g_lines.clear();
   jt9s_decoder d;
-  d.decode(collect<jt9s_decoder>, 1234, nfqso, 1, 78000, nfa, nfb, 173, false, false, 0, false,
-           depth, false, false, 0, fstr<12>("K1ABC"), fstr<12>("W9XYZ"), fstr<6>("EN37"));
+  d.decode(collect<jt9s_decoder>, 1234, nfqso, 1, 78000, nfa, nfb, 173, false, false, nagain,
+           false, depth, false, false, 0, fstr<12>("K1ABC"), fstr<12>("W9XYZ"), fstr<6>("EN37"));
   return g_lines;
 }
 
@@ -112,6 +113,20 @@ TEST(Jt9sDriver, FreeTextMarkDependsOnTheDistanceToTheQsoFrequency) {
   const auto far = decode_jt9s(1050);
   ASSERT_EQ(far.size(), 1u);
   EXPECT_EQ(far[0].mark, '.');
+}
+
+// Decoding again searches only the priority window around the receive
+// frequency, so a signal just below it and one just above it must both be
+// on the priority list: the window is centred on the receive frequency.
+TEST(Jt9sDriver, DecodeAgainFindsSignalsJustBelowAndAboveTheQsoFrequency) {
+  // 2.2 Hz is three bins: the window's edge on either side.
+  for (float offset : {-2.2f, 2.2f}) {
+    const std::uint64_t seed = 9300;
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " offset " << offset << " Hz");
+    const std::vector<synth_signal> sigs = {{1500.0f + offset, 0.2f, -22.0f, "K1ABC W9XYZ R-12"}};
+    jt9::test::load_interval(sigs, false, seed);
+    expect_each_once(decode_jt9s(1500, 200, 4000, 3, 1), sigs, 0.8f, 0.15f);
+  }
 }
 
 TEST(Jt10Driver, SignalsInNoiseAreEachReportedOnceAndNoiseGivesNothing) {

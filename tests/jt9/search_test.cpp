@@ -21,7 +21,7 @@ TEST(Sync9s, PriorityAndGeneralCandidatesFollowTheFlags) {
                            false, seed);
   const float df = jt9::kDf9;
   const int ia = 273, ib = 5461;  // 200..4000 Hz
-  const int nqsobin = std::lround(1500.0f / df) + 1;
+  const int nqsobin = jt9::qso_bin(1500, df);
   auto near = [&](const cand& c, float f) { return std::abs(c.bin * df - f) < 3.0f; };
   struct {
     int nagain;
@@ -56,7 +56,7 @@ TEST(Sync10, RepeatsTheKeptSpectraAndFindsTheSignal) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   jt9::test::load_interval({{1800.0f, 0.0f, -15.0f, "CQ K1ABC FN42"}}, true, seed);
   const float df = jt9::kDf10;
-  const int ia = 461, ib = 9216, nqsobin = std::lround(1500.0f / df) + 1;
+  const int ia = 461, ib = 9216, nqsobin = jt9::qso_bin(1500, df);
   farray<cand, 1, 5> carxf;
   farray<cand, 1, 200> ca1, ca2;
   int n1 = 0, n2 = 0;
