@@ -63,14 +63,23 @@ void subtractft8(const farray<int, 1, 79>& itone, float f0, float xdt, float snr
   subtract_work& w = ft8::per_thread<subtract_work>();
   gen_ft8cwave(itone.span(), 79, 1920, f0, w.cref.span(), kNframe);
 
-  // Demodulate: the signal's complex amplitude (halved) near 0 Hz.
-  w.cfilt.fill(cfloat(0.0f, 0.0f));
+  // Demodulate: the signal's complex amplitude (halved) near 0 Hz.  The
+  // loops work on the real and imaginary floats of each value directly,
+  // so that they vectorise.
+  // With k = i - 1: cf[2k], cf[2k+1] are cfilt(i), cr[2k], cr[2k+1]
+  // cref(i), and dd[k + d0] is dd8(nstart + i - 1).
+  float* cf = reinterpret_cast<float*>(w.cfilt.data());
+  const float* cr = reinterpret_cast<const float*>(w.cref.data());
+  const int k0 = ilo - 1, k1 = ihi;  // k0 <= k < k1 lie inside dd8
+  const int d0 = nstart - 1;
+  std::fill(cf, cf + 2 * k0, 0.0f);
+  std::fill(cf + 2 * k1, cf + 2 * kNfft, 0.0f);
   {
     std::shared_lock lock(m.dd8_guard);
-    for (int i = ilo; i <= ihi; ++i) {
-      const float d = m.dd8(nstart + i - 1);
-      const cfloat r = w.cref(i);
-      w.cfilt(i) = cfloat(d * r.real(), -d * r.imag());
+    const float* dd = m.dd8.data();
+    for (int k = k0; k < k1; ++k) {
+      cf[2 * k] = dd[k + d0] * cr[2 * k];
+      cf[2 * k + 1] = -dd[k + d0] * cr[2 * k + 1];
     }
   }
   four2a(w.cfilt.data(), kNfft, 1, -1, 1);
@@ -81,17 +90,19 @@ void subtractft8(const farray<int, 1, 79>& itone, float f0, float xdt, float snr
 
   // Near the ends part of the window covers no signal: undo that loss.
   for (int k = 0; k <= 2000; ++k) {
-    w.cfilt(1 + k) *= m.ec4000(k);
-    w.cfilt(kNframe - k) *= m.ec4000(k);
+    const float e = m.ec4000(k);
+    cf[2 * k] *= e;  // cfilt(1 + k)
+    cf[2 * k + 1] *= e;
+    cf[2 * (kNframe - 1 - k)] *= e;  // cfilt(kNframe - k)
+    cf[2 * (kNframe - 1 - k) + 1] *= e;
   }
 
-  // Remodulate and subtract as one indivisible update of dd8.
-  for (int i = ilo; i <= ihi; ++i) {
-    const cfloat a = w.cfilt(i), r = w.cref(i);
-    w.cfilt(i) = cfloat(a.real() * r.real() - a.imag() * r.imag(), a.real() * r.imag() + a.imag() * r.real());
-  }
+  // Remodulate and subtract as one indivisible update of dd8; only the
+  // real part of the remodulated amplitude is formed, the only part used.
   std::unique_lock lock(m.dd8_guard);
-  for (int i = ilo; i <= ihi; ++i) m.dd8(nstart + i - 1) -= 2.0f * w.cfilt(i).real();
+  float* dd = m.dd8.data();
+  for (int k = k0; k < k1; ++k)
+    dd[k + d0] -= 2.0f * (cf[2 * k] * cr[2 * k] - cf[2 * k + 1] * cr[2 * k + 1]);
 }
 
 }  // namespace zv
