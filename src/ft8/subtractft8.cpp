@@ -12,6 +12,7 @@
 #include "dsp/dsp.h"
 #include "ft8/ft8_dsp.h"
 #include "ft8/ft8_waveform.h"
+#include "ft8/section_audio.h"
 
 namespace zv {
 
@@ -60,6 +61,10 @@ void subtractft8(const farray<int, 1, 79>& itone, float f0, float xdt, float snr
   const int ihi = std::min(kNframe, kNdd8 - nstart + 1);  // last i inside dd8
   if (ilo > ihi) return;
 
+  // A neighbour's signal is left to the meeting point (section_audio.h).
+  if (ft8::section_audio_defer_subtraction(itone, f0, xdt, snr, lrepeat)) return;
+  ft8::section_audio_note_subtraction(itone, f0);
+
   subtract_work& w = ft8::per_thread<subtract_work>();
   gen_ft8cwave(itone.span(), 79, 1920, f0, w.cref.span(), kNframe);
 
@@ -76,7 +81,7 @@ void subtractft8(const farray<int, 1, 79>& itone, float f0, float xdt, float snr
   std::fill(cf + 2 * k1, cf + 2 * kNfft, 0.0f);
   {
     std::shared_lock lock(m.dd8_guard);
-    const float* dd = m.dd8.data();
+    const float* dd = ft8::section_audio_read();
     for (int k = k0; k < k1; ++k) {
       cf[2 * k] = dd[k + d0] * cr[2 * k];
       cf[2 * k + 1] = -dd[k + d0] * cr[2 * k + 1];
@@ -97,12 +102,22 @@ void subtractft8(const farray<int, 1, 79>& itone, float f0, float xdt, float snr
     cf[2 * (kNframe - 1 - k) + 1] *= e;
   }
 
-  // Remodulate and subtract as one indivisible update of dd8; only the
-  // real part of the remodulated amplitude is formed, the only part used.
-  std::unique_lock lock(m.dd8_guard);
-  float* dd = m.dd8.data();
-  for (int k = k0; k < k1; ++k)
-    dd[k + d0] -= 2.0f * (cf[2 * k] * cr[2 * k] - cf[2 * k + 1] * cr[2 * k + 1]);
+  // Remodulate and subtract as one indivisible update of the audio; only
+  // the real part of the remodulated amplitude is formed, the only part
+  // used.
+  ft8::section_audio_change change;
+  float* dd = change.audio;
+  if (change.removed == nullptr) {
+    for (int k = k0; k < k1; ++k)
+      dd[k + d0] -= 2.0f * (cf[2 * k] * cr[2 * k] - cf[2 * k + 1] * cr[2 * k + 1]);
+  } else {
+    float* removed = change.removed;
+    for (int k = k0; k < k1; ++k) {
+      const float v = 2.0f * (cf[2 * k] * cr[2 * k] - cf[2 * k + 1] * cr[2 * k + 1]);
+      dd[k + d0] -= v;
+      removed[k + d0] += v;
+    }
+  }
 }
 
 }  // namespace zv
