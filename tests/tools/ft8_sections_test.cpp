@@ -34,7 +34,7 @@ std::string call(std::mt19937& rng) {
   return c;
 }
 
-class Ft8Sections : public ::testing::Test {
+class Ft8SectionRuns : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("zv-ft8sec-" + std::to_string(::getpid()));
@@ -105,7 +105,7 @@ std::vector<std::string> crowded_signals(unsigned seed) {
   return out;
 }
 
-TEST_F(Ft8Sections, EveryRunGivesTheSameLinesAndLosesNothingAgainstOneSection) {
+TEST_F(Ft8SectionRuns, EveryRunGivesTheSameLinesAndLosesNothingAgainstOneSection) {
   struct period {
     const char* name;
     std::vector<std::string> signals;
