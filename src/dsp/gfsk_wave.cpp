@@ -27,14 +27,40 @@ void gfsk_dphi(const float* pulse, const int* itone, int nsym, int nsps, float p
   for (std::size_t i = 0; i < n; ++i) dphi[i] += carrier;
 }
 
-void gfsk_phase_to_cwave(const float* dphi, int n, const cfloat* ctab, float twopi, cfloat* out) {
+namespace {
+
+// fmod(x, twopi) without the library call for the sums the accumulator
+// meets (a phase in [0, twopi) plus a step below one turn): there fmod
+// returns x itself or x - twopi, and x - twopi is exact for
+// twopi <= x < 2 twopi, so the result is bit for bit that of fmod.
+inline float wrap_turn(float x, float twopi) {
+  if (x >= 0.0f && x < twopi) return x;
+  if (x >= twopi && x < 2.0f * twopi) return x - twopi;
+  return std::fmod(x, twopi);
+}
+
+inline cfloat table_value(float phi, float scale, const cfloat* ctab) {
+  int i = static_cast<int>(phi * scale);
+  if (i < 0) i += 65536;  // only with tones or f0 below 0, which no caller sends
+  return ctab[std::min(i, 65535)];
+}
+
+}  // namespace
+
+void gfsk_phase_to_cwave(const float* dphi, int n, const cfloat* ctab, float twopi, cfloat* out,
+                         float carrier) {
   const float scale = 65536.0f / twopi;
   float phi = 0.0f;
-  for (int k = 0; k < n; ++k) {
-    int i = static_cast<int>(phi * scale);
-    if (i < 0) i += 65536;  // only with tones or f0 below 0, which no caller sends
-    out[k] = ctab[std::min(i, 65535)];
-    phi = std::fmod(phi + dphi[k], twopi);
+  if (carrier == 0.0f) {
+    for (int k = 0; k < n; ++k) {
+      out[k] = table_value(phi, scale, ctab);
+      phi = wrap_turn(phi + dphi[k], twopi);
+    }
+  } else {
+    for (int k = 0; k < n; ++k) {
+      out[k] = table_value(phi, scale, ctab);
+      phi = wrap_turn(phi + (dphi[k] + carrier), twopi);
+    }
   }
 }
 
@@ -42,7 +68,7 @@ void gfsk_phase_to_wave(const float* dphi, int n, float twopi, float* out) {
   float phi = 0.0f;
   for (int k = 0; k < n; ++k) {
     out[k] = std::sin(phi);
-    phi = std::fmod(phi + dphi[k], twopi);
+    phi = wrap_turn(phi + dphi[k], twopi);
   }
 }
 

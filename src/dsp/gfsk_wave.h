@@ -23,10 +23,13 @@ namespace zv {
 void gfsk_dphi(const float* pulse, const int* itone, int nsym, int nsps, float peak,
                float carrier, float* dphi);
 
-// Accumulates the phase from 0 over dphi[0 .. n-1] (taken modulo twopi):
-// out[k] = ctab(phase before step k), the table index being the phase
-// times 65536/twopi, truncated (a negative index wraps once).
-void gfsk_phase_to_cwave(const float* dphi, int n, const cfloat* ctab, float twopi, cfloat* out);
+// Accumulates the phase from 0 over dphi[0 .. n-1] + carrier (taken
+// modulo twopi): out[k] = ctab(phase before step k), the table index being
+// the phase times 65536/twopi, truncated (a negative index wraps once).
+// A carrier of 0 uses dphi as it is; otherwise each step adds the sum
+// dphi[k] + carrier, exactly as if gfsk_dphi had been given the carrier.
+void gfsk_phase_to_cwave(const float* dphi, int n, const cfloat* ctab, float twopi, cfloat* out,
+                         float carrier = 0.0f);
 
 // The same with real samples sin(phase).
 void gfsk_phase_to_wave(const float* dphi, int n, float twopi, float* out);

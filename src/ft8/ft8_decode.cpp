@@ -10,6 +10,7 @@
 
 #include "ft8/ft8_driver.h"
 #include "ft8/ft8_dsp.h"
+#include "ft8/section_audio.h"
 #include "state/ft8_mod1.h"
 #include "ft8/ft8_report.h"
 #include "ft8/ft8b.h"
@@ -26,20 +27,25 @@ namespace {
 using namespace ft8;
 
 // Barrier of the FT8 sections of one request.  The last of n arrivals
-// releases the others and is told so (it runs the single regions).
+// runs `single` (the single region: work that one section does for all
+// while the others wait), then releases the others.
 class section_barrier {
  public:
-  bool arrive_and_wait(int n) {
+  template <typename F>
+  void arrive_and_wait(int n, F&& single) {
     std::unique_lock<std::mutex> lock(mu_);
     const unsigned long gen = generation_;
     if (++count_ >= n) {
+      single();
       count_ = 0;
       ++generation_;
       cv_.notify_all();
-      return true;
+      return;
     }
     cv_.wait(lock, [&] { return generation_ != gen; });
-    return false;
+  }
+  void arrive_and_wait(int n) {
+    arrive_and_wait(n, [] {});
   }
 
  private:
@@ -56,17 +62,25 @@ struct section_work {
   farray<float, 1, 200> freqsub;
   farray<fstr<37>, 1, 180> msgsrcvd;
   call_lists lists;
+  call_context ctx;
+  std::vector<held_report> held;  // messages of the current pass (several sections)
 };
 
 struct driver_state {
   section_barrier barrier;
   farray<section_work, 1, kNsections> work;
-  // Copy of dd8 from pass 4 to pass 7 when there are nine passes, and the
-  // section that holds it (0 none); written by one section between
-  // barriers.
+  // Copy of dd8 from pass 4 to pass 7 when there are nine passes; written
+  // in the single regions only.
   farray<float, 1, kNdd8> dd8save;
-  int dd8save_holder = 0;
+  bool dd8saved = false;
 };
+
+// Part k (1..n) of first..last split into n nearly equal runs, in order.
+void slice(int first, int last, int k, int n, int& lo, int& hi) {
+  const long len = static_cast<long>(last) - first + 1;
+  lo = first + static_cast<int>(len * (k - 1) / n);
+  hi = first + static_cast<int>(len * k / n) - 1;
+}
 
 driver_state& state() {
   static driver_state* s = new driver_state();  // large: never on a stack, never freed
@@ -233,6 +247,40 @@ void ft8_decoder::decode(ft8_callback cb, int nqsoprogress, int nfqso, int ndept
   int npass = lswl ? m.nft8swlpasses : m.nft8passes;
   const ft8b_fn decoder = ft8b_override != nullptr ? ft8b_override : &ft8b;
 
+  // The sections meet at fixed points of every pass, so that what each
+  // reads never depends on how far the others have got: (1) all have
+  // finished the previous pass, and each applies the audio changes of all
+  // sections to its slice of dd8, in section order; (2) one section
+  // releases the held messages of all in section order, makes the half-
+  // sample shifts, and sets up the shared search; (3) each has built its
+  // slice of the spectrogram; (4) each has built its slice of the sync
+  // map.  Then each selects and decodes its own candidates.  With one
+  // section the meetings are passed at once and changes go straight into
+  // dd8.
+  const int n = numthreads;
+  const bool separate = n > 1;
+  section_audio_begin(nthr, separate, nfa, nfb);
+  w.ctx = ctx;
+  w.held.clear();
+  ctx.held = separate ? &w.held : nullptr;
+  hold_reports_here(ctx.held);
+  auto meet_and_merge = [&](auto&& single) {
+    st.barrier.arrive_and_wait(n);
+    if (separate) {
+      int lo = 0, hi = -1;
+      slice(0, kNdd8 - 1, nthr, n, lo, hi);
+      section_audio_merge(n, lo, hi);
+    }
+    st.barrier.arrive_and_wait(n, [&] {
+      if (separate) {
+        section_audio_run_deferred(n);
+        for (int k = 1; k <= n; ++k) release_held_reports(st.work(k).ctx, st.work(k).held);
+      }
+      single();
+    });
+    section_audio_settle();
+  };
+
   for (int ipass = 1; ipass <= npass; ++ipass) {
     int newdat = 1;
     int nfreqsub = 0;
@@ -240,33 +288,38 @@ void ft8_decoder::decode(ft8_callback cb, int nqsoprogress, int nfqso, int ndept
     int lsubtract = 1;
     pass_settings(ipass, npass, lswl, llowsync, syncmin, lsubtract);
 
-    if (ipass == 4) {
-      if (st.barrier.arrive_and_wait(numthreads)) {
-        std::unique_lock<std::shared_mutex> lock(m.dd8_guard);
+    meet_and_merge([&] {
+      std::unique_lock<std::shared_mutex> lock(m.dd8_guard);
+      if (ipass == 4) {
         if (npass == 9) {
           st.dd8save = m.dd8;
-          st.dd8save_holder = nthr;
+          st.dd8saved = true;
         }
         shift_half_sample_later();
-      }
-      st.barrier.arrive_and_wait(numthreads);
-      st.barrier.arrive_and_wait(numthreads);
-    } else if (ipass == 7) {
-      st.barrier.arrive_and_wait(numthreads);
-      const bool holder = st.dd8save_holder == nthr;
-      if (holder) {
-        std::unique_lock<std::shared_mutex> lock(m.dd8_guard);
+      } else if (ipass == 7 && st.dd8saved) {
         rebuild_half_sample_earlier(st.dd8save);
+        st.dd8saved = false;
       }
-      st.barrier.arrive_and_wait(numthreads);
-      // Every section has read the holder before this barrier; nobody
-      // reads it again until the next period's pass 4.
-      if (holder) st.dd8save_holder = 0;
+      sync8_shared_begin(jzb, jzt);
+      downsample_new_pass();
+    });
+    {
+      int m1 = 1, m2 = 0;
+      slice(1, 372, nthr, n, m1, m2);
+      sync8_shared_steps(m.dd8.data(), m1, m2, ipass % 3, lswl, llowsync);
     }
+    st.barrier.arrive_and_wait(n);
+    {
+      const sync8_maps& maps = sync8_shared_maps();
+      int j1 = 0, j2 = -1;
+      slice(maps.jzb, maps.jzt, nthr, n, j1, j2);
+      sync8_shared_lags(j1, j2, ipass);
+    }
+    st.barrier.arrive_and_wait(n);
 
     int ncand = 0;
-    sync8(nfa, nfb, syncmin, nfqso, w.candidate, ncand, jzb, jzt, lswl, ipass, lqsothread,
-          ncandpct, lfilter, nsync8pct, llowsync, ipass % 3);
+    sync8_select(sync8_shared_maps(), nfa, nfb, syncmin, nfqso, w.candidate, ncand, lswl,
+                 lqsothread, ncandpct, lfilter, nsync8pct, ipass % 3);
     ncand = std::clamp(ncand, 0, 460);
 
     for (int k = 1; k <= ncand; ++k) {
@@ -312,7 +365,16 @@ void ft8_decoder::decode(ft8_callback cb, int nqsoprogress, int nfqso, int ndept
     lists.ntotcand += ncand;
   }
 
-  end_of_call(ctx, lists, npass);
+  // The last meeting: the audio changes and messages of the last pass,
+  // then the end-of-call steps of every section in section order.
+  w.ctx = ctx;
+  meet_and_merge([&] {
+    if (!separate) end_of_call(ctx, lists, npass);
+    for (int k = 1; separate && k <= n; ++k) end_of_call(st.work(k).ctx, st.work(k).lists, npass);
+    st.dd8saved = false;
+  });
+  section_audio_end();
+  hold_reports_here(nullptr);
 }
 
 }  // namespace zv

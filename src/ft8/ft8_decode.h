@@ -7,16 +7,21 @@
 //
 // Units: frequencies in Hz, dt in seconds, snr in dB.
 //
-// Sections and barriers: with numthreads = n > 1 the host must run the n
-// calls of decode at the same time, each on its own thread, with the
+// Sections and meeting points: with numthreads = n > 1 the host must run
+// the n calls of decode at the same time, each on its own thread, with the
 // thread indices 1..n (for example one `omp parallel num_threads(n)`
 // region, thread t calling decode with nthr = t + 1, dynamic adjustment
-// off).  Before passes 4 and 7 the sections meet at the driver's own
-// barrier, which counts numthreads arrivals (it is a mutex and condition
-// variable, not an OpenMP barrier, so it works under any thread pool and
-// the race checker sees it); a section that never arrives would hold the
-// others for ever.  With n = 1 decode runs directly on the caller's
-// thread and meets nobody.
+// off).  The sections meet at the driver's own barrier at fixed points of
+// every pass and once after the last (a mutex and condition variable,
+// not an OpenMP barrier, so it works under any thread pool and the race
+// checker sees it); a section that never arrives would hold the others for
+// ever.  Between two meetings dd8 and the period's history do not change:
+// each section keeps its subtractions and its messages apart, and they
+// are applied, recorded and reported at the next meeting in section
+// order, so that the same period gives the same lines on every run.  The
+// spectrogram and sync map of a pass are built once, in slices, by all
+// sections.  With n = 1 decode runs directly on the caller's thread, meets
+// nobody, and changes dd8 and reports at once.
 //
 // Candidate search side: the driver never hands sync8 a lag window outside
 // -299..297 (it clamps the window derived from avexdt) and never runs a
@@ -33,8 +38,8 @@ class ft8_decoder;
 
 // Called once per reported message: (object, snr [dB], dt [s],
 // freq [Hz], first 26 characters of the message, marker character).
-// May be called from several sections at once: the routine must make
-// its own updates of the object indivisible.
+// With several sections it is called at the meeting points, by one
+// section at a time, in section order.
 using ft8_callback = void (*)(ft8_decoder& self, int snr, float dt, float freq,
                               const fstr<26>& decoded, char servis8);
 

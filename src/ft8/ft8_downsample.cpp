@@ -11,6 +11,7 @@
 
 #include "dsp/dsp.h"
 #include "ft8/ft8_dsp.h"
+#include "ft8/section_audio.h"
 #include "support/fmath.h"
 
 namespace zv {
@@ -21,17 +22,30 @@ constexpr int kNfft1 = 192000;  // 16 s at 12000 Hz: 0.0625 Hz per bin
 constexpr int kNfft2 = 3200;    // 16 s at 200 Hz
 constexpr int kNdd8 = ft8::kNdd8;
 
-// The saved spectrum of the period is kept per thread (each FT8 section
-// runs on its own thread and rebuilds it at the start of its passes), so
-// that no section ever reads a spectrum another one is rewriting.  The
-// 192000-point real transform runs in place in the same storage.
+// The saved spectrum of the period: while a section of several still reads
+// dd8 as the pass began, the one spectrum all sections share (built by
+// the first that needs it); otherwise the section's own, kept per thread
+// (each section runs on its own thread), so that no section ever reads a
+// spectrum another one is rewriting.  The 192000-point real transform
+// runs in place in the same storage.
 struct downsample_state {
   farray<float, 1, kNfft1 + 2> x;  // reals in, bins 0..96000 out
   farray<cfloat, 0, kNfft2 - 1> c1;
   farray<cfloat, 0, kNfft2 - 1> rotated;  // c1 during the circular shift
   farray<float, 0, kNfft2> power;         // carrier search: |c1|^2 by band bin
-  const cfloat* cxx() const { return reinterpret_cast<const cfloat*>(x.data()); }
+  const cfloat* cxx = nullptr;            // the spectrum in use: x or the shared one
 };
+
+struct shared_spectrum {
+  farray<float, 1, kNfft1 + 2> x;  // first, as in downsample_state: the same alignment
+  std::mutex guard;
+  bool built = false;  // x holds the spectrum of dd8 as this pass began
+};
+
+shared_spectrum& shared_spec() {
+  static shared_spectrum* p = new shared_spectrum();  // large: made once, never freed
+  return *p;
+}
 
 downsample_state& ds_state() { return ft8::per_thread<downsample_state>(); }
 
@@ -42,16 +56,33 @@ struct tonetd_work {
   farray<cfloat, 1, kNdd8> x;  // mixed, then filtered audio
 };
 
-void recompute_spectrum(downsample_state& st) {
+void spectrum_of(const float* audio, farray<float, 1, kNfft1 + 2>& x) {
   {
     std::shared_lock lock(ft8_mod1.dd8_guard);
-    std::memcpy(st.x.data(), ft8_mod1.dd8.data(), sizeof(float) * kNdd8);
+    std::memcpy(x.data(), audio, sizeof(float) * kNdd8);
   }
-  std::fill(st.x.ptr(kNdd8 + 1), st.x.end(), 0.0f);
-  four2a(st.x.data(), kNfft1, 1, -1, 0);
+  std::fill(x.ptr(kNdd8 + 1), x.end(), 0.0f);
+  four2a(x.data(), kNfft1, 1, -1, 0);
+}
+
+// The spectrum of the audio this section reads now.
+const cfloat* recompute_spectrum(downsample_state& st) {
+  if (ft8::section_audio_separate() && !ft8::section_audio_private()) {
+    shared_spectrum& sh = shared_spec();
+    std::lock_guard lock(sh.guard);
+    if (!sh.built) {
+      spectrum_of(ft8_mod1.dd8.data(), sh.x);
+      sh.built = true;
+    }
+    return reinterpret_cast<const cfloat*>(sh.x.data());
+  }
+  spectrum_of(ft8::section_audio_read(), st.x);
+  return reinterpret_cast<const cfloat*>(st.x.data());
 }
 
 }  // namespace
+
+void ft8::downsample_new_pass() { shared_spec().built = false; }
 
 void ft8_remove_tonetd(float fc, float snr) {
   ft8_mod1_t& m = ft8_mod1;
@@ -63,8 +94,9 @@ void ft8_remove_tonetd(float fc, float snr) {
   }
   {
     std::shared_lock lock(m.dd8_guard);
+    const float* audio = ft8::section_audio_read();
     for (int i = 1; i <= kNdd8; ++i) {
-      const float d = m.dd8(i);
+      const float d = audio[i - 1];
       w.x(i) = cfloat(d * w.e(i).real(), -d * w.e(i).imag());
     }
   }
@@ -86,13 +118,16 @@ void ft8_remove_tonetd(float fc, float snr) {
   ft8::apply_kernel(w.x.data(), kNdd8, kernel, K, K);
   four2a(w.x.data(), kNdd8, 1, 1, 1);
 
-  // The update of dd8 is one indivisible change for the other sections;
-  // a subtraction they made meanwhile stays in, as this only removes the
-  // carrier estimate.
-  std::unique_lock lock(m.dd8_guard);
+  // The update of the audio is one indivisible change for the other
+  // sections; a subtraction they made meanwhile stays in, as this only
+  // removes the carrier estimate.
+  ft8::section_audio_change change;
+  float* audio = change.audio;
   for (int i = 1; i <= kNdd8; ++i) {
     const cfloat a = w.x(i), e = w.e(i);
-    m.dd8(i) -= 2.0f * (a.real() * e.real() - a.imag() * e.imag());
+    const float v = 2.0f * (a.real() * e.real() - a.imag() * e.imag());
+    audio[i - 1] -= v;
+    if (change.removed != nullptr) change.removed[i - 1] += v;
   }
 }
 
@@ -206,11 +241,12 @@ void ft8_downsample(int& newdat, float f0, int ndtsrc, ft8_baseband& cd0, ft8_ba
   }
   if (!rebuild && newdat != 0) rebuild = true;
   if (rebuild) {
-    recompute_spectrum(st);
+    st.cxx = recompute_spectrum(st);
     newdat = 0;
     nsub = 0;
   }
-  const cfloat* cxx = st.cxx();
+  if (st.cxx == nullptr) st.cxx = reinterpret_cast<const cfloat*>(st.x.data());
+  const cfloat* cxx = st.cxx;
 
   // The candidate's band, 6.94 Hz below tone 0 to 56.94 Hz above it.
   const int ib = std::min(96000, nint((f0 + 56.94f) * 16.0f));

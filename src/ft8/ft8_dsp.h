@@ -10,9 +10,13 @@
 // Thread rules: every routine here may be called by up to 24 FT8 sections
 // at once.  Reads of the whole period hold ft8_mod1.dd8_guard shared;
 // every change of dd8 (subtraction, carrier removal) holds it exclusively,
-// so each change is one indivisible update.  Work buffers and the
-// downsampler's saved spectrum are per thread (allocated on a thread's
-// first call, then reused).  The tables of cwfilter must exist first.
+// so each change is one indivisible update.  Sections of several keep
+// their changes apart until they meet (section_audio.h) and read the
+// audio as it stood at the start of the pass plus their own changes.
+// Work buffers and the downsampler's saved spectrum are per thread
+// (allocated on a thread's first call, then reused); while a section of
+// several has not changed the audio in a pass it reads the spectrum the
+// sections share.  The tables of cwfilter must exist first.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +64,28 @@ void sync8(int nfa, int nfb, float syncmin, int nfqso, ft8_candidates& candidate
            int jzb, int jzt, bool lswl, int ipass, bool lqsothread, int ncandpct, bool lfilter,
            int nsync8pct, bool llowsync, int imod3);
 
+namespace ft8 {
+
+// The candidate search of a period's sections in pieces: one spectrogram
+// and one sync map per pass, shared by all sections, each section
+// building a slice.  The driver calls, with every section waiting for the
+// others between the steps: sync8_shared_begin once (the band and the lag
+// window jzb..jzt, the same for all sections), sync8_shared_steps for
+// every step range 1..372 (x[i - 1] = dd8(i), unchanged until the map is
+// done), sync8_shared_lags for every lag range of the window, then each
+// section selects from sync8_shared_maps with sync8_select.  Every value
+// is the one sync8 computes alone.
+void sync8_shared_begin(int jzb, int jzt);
+void sync8_shared_steps(const float* x, int m1, int m2, int imod3, bool lswl, bool llowsync);
+void sync8_shared_lags(int j1, int j2, int ipass);
+const sync8_maps& sync8_shared_maps();
+
+// A new pass begins (called while no section decodes): the spectrum the
+// sections share is made again from dd8 when first needed.
+void downsample_new_pass();
+
+}  // namespace ft8
+
 // Candidate selection from a sync map (the second half of sync8): best
 // lag per bin, normalisation by the band's 40th percentile, selection in
 // nfa..nfb, duplicate suppression, QSO-frequency ordering and markers,
@@ -79,8 +105,9 @@ void sync8d(const ft8_baseband& cd0, int i0, const farray<cfloat, 1, 32>& ctwk, 
 // Cuts the band of the candidate at f0 [Hz] out of the (saved) spectrum
 // of dd8 and returns its 200-Hz baseband in cd0; ndtsrc 2 also fills cd0p
 // (half a sample later), 3 also cd0m (half a sample earlier).  The saved
-// spectrum is per thread: it is rebuilt when newdat != 0 (newdat and nsub
-// are then zeroed) or when lsubtracted is set and a freqsub(1..nsub) entry
+// spectrum is per thread (or, while a section of several has not changed
+// its audio in the pass, the one the sections share): it is rebuilt when
+// newdat != 0 (newdat and nsub are then zeroed) or when lsubtracted is set and a freqsub(1..nsub) entry
 // lies within 50 Hz of f0 (lsubtracted is then cleared).  Steady carriers
 // in the band are notched, or once per call (lfirstds, cleared when used)
 // removed from dd8 itself for a candidate within 3.51 Hz of nfqso in the

@@ -122,39 +122,40 @@ char quality_flag(const decode_result& d, int nfqso) {
   return servis8;
 }
 
+namespace {
+
+// msg37 (at f1, nsnr) repeats the recorded message `other` under the
+// duplicate rule.
+bool repeats(const fstr<37>& msg37, float f1, int nsnr, bool ldupsnr, int numthreads,
+             const fstr<37>& other, float other_freq, int other_snr) {
+  if (!(other == msg37)) return false;
+  const bool near = std::fabs(other_freq - f1) < kDupWindowHz;
+  if (!ldupsnr) {
+    if (nsnr <= other_snr) return near;
+    return near && numthreads != 1;
+  }
+  return other_snr >= nsnr || near;
+}
+
+}  // namespace
+
 bool is_duplicate(const fstr<37>& msg37, float f1, int nsnr, bool ldupsnr, int numthreads) {
   const auto& m = ft8_mod1;
   const int n = std::min(m.ndecodes, kMaxDecodes);
-  for (int i = 1; i <= n; ++i) {
-    if (!(m.allmessages(i) == msg37)) continue;
-    const bool near = std::fabs(m.allfreq(i) - f1) < kDupWindowHz;
-    if (!ldupsnr) {
-      if (nsnr <= m.allsnrs(i)) {
-        if (near) return true;
-      } else if (near && numthreads != 1) {
-        return true;
-      }
-    } else {
-      if (m.allsnrs(i) >= nsnr) return true;
-      if (near) return true;
-    }
-  }
+  for (int i = 1; i <= n; ++i)
+    if (repeats(msg37, f1, nsnr, ldupsnr, numthreads, m.allmessages(i), m.allfreq(i), m.allsnrs(i)))
+      return true;
   return false;
 }
 
 namespace {
 
-// Records the message in the period's history unless it repeats one
-// already there; both under update_arrays, so that a message decoded by
-// two sections at once is recorded (and reported) once.  Returns false
-// for a duplicate.  A recorded message with a `sender` makes it the
-// call's current sender `call2`, which the call-and-time record takes.
-bool record_message(const call_context& ctx, const decode_result& d, const fstr<37>& msg37,
-                    bool lhidemsg, bool with_call, const fstr<12>* sender, fstr<12>& call2) {
+// Enters a message that is no duplicate into the period's history (the
+// caller holds update_arrays), and into the call-and-time record with
+// `call2` when it names a sender.
+void enter_history(const call_context& ctx, const decode_result& d, const fstr<37>& msg37,
+                   bool lhidemsg, bool with_call, const fstr<12>& call2) {
   auto& m = ft8_mod1;
-  std::lock_guard<std::mutex> lock(m.locks.update_arrays);
-  if (is_duplicate(msg37, d.f1, d.nsnr, ctx.ldupsnr, ctx.numthreads)) return false;
-  if (sender != nullptr) call2 = *sender;
   // Beyond 200 messages in one period the message is still reported, but
   // no longer recorded.
   if (m.ndecodes < kMaxDecodes) {
@@ -169,12 +170,47 @@ bool record_message(const call_context& ctx, const decode_result& d, const fstr<
     list(1).dt = d.xdt;
     list(1).call = call2;
   }
+}
+
+// Records the message in the period's history unless it repeats one
+// already there; both under update_arrays, so that a message decoded by
+// two sections at once is recorded (and reported) once.  Returns false
+// for a duplicate.  A recorded message with a `sender` makes it the
+// call's current sender `call2`, which the call-and-time record takes.
+// A section that holds its messages tests them against the history and
+// its own held ones, and holds the message instead of recording it.
+bool record_message(const call_context& ctx, const decode_result& d, const fstr<37>& msg37,
+                    bool lhidemsg, bool with_call, const fstr<12>* sender, fstr<12>& call2) {
+  auto& m = ft8_mod1;
+  std::lock_guard<std::mutex> lock(m.locks.update_arrays);
+  if (is_duplicate(msg37, d.f1, d.nsnr, ctx.ldupsnr, ctx.numthreads)) return false;
+  if (ctx.held != nullptr) {
+    for (const held_report& h : *ctx.held)
+      if (repeats(msg37, d.f1, d.nsnr, ctx.ldupsnr, ctx.numthreads, h.msg37, h.d.f1, h.d.nsnr))
+        return false;
+    if (sender != nullptr) call2 = *sender;
+    held_report h;
+    h.msg37 = msg37;
+    h.d = d;
+    h.lhidemsg = lhidemsg;
+    h.with_call = with_call;
+    h.call2 = call2;
+    ctx.held->push_back(h);
+    return true;
+  }
+  if (sender != nullptr) call2 = *sender;
+  enter_history(ctx, d, msg37, lhidemsg, with_call, call2);
   return true;
 }
 
 // Reports through the callback; a message at a sub-band edge only when
 // no section has reported it yet (look-up and insertion under one lock).
 void report(const call_context& ctx, const decode_result& d, const fstr<37>& msg37, char servis8) {
+  if (ctx.held != nullptr) {  // at the next meeting point
+    ctx.held->back().shown = true;
+    ctx.held->back().servis8 = servis8;
+    return;
+  }
   const fstr<26> msg26 = msg37.sub(1, 26);
   const bool at_edge = std::fabs(d.f1 - static_cast<float>(ctx.nfa)) < kEdgeHz ||
                        std::fabs(d.f1 - static_cast<float>(ctx.nfb)) < kEdgeHz;
@@ -253,6 +289,38 @@ void report_decode(const call_context& ctx, const decode_result& d, call_lists& 
     }
     add_to_period_list(ctx, d, msg37, lists);
   }
+}
+
+namespace {
+thread_local std::vector<held_report>* held_here = nullptr;
+}  // namespace
+
+void hold_reports_here(std::vector<held_report>* held) { held_here = held; }
+
+bool decoded_nearby(const fstr<37>& msg37, float f1) {
+  auto& m = ft8_mod1;
+  std::lock_guard<std::mutex> lock(m.locks.update_arrays);
+  const int n = std::clamp(m.ndecodes, 0, kMaxDecodes);
+  for (int i = 1; i <= n; ++i)
+    if (m.allmessages(i) == msg37 && std::fabs(m.allfreq(i) - f1) < kDupWindowHz) return true;
+  if (held_here != nullptr)
+    for (const held_report& h : *held_here)
+      if (h.msg37 == msg37 && std::fabs(h.d.f1 - f1) < kDupWindowHz) return true;
+  return false;
+}
+
+void release_held_reports(const call_context& ctx, std::vector<held_report>& held) {
+  call_context now = ctx;
+  now.held = nullptr;
+  for (const held_report& h : held) {
+    {
+      std::lock_guard<std::mutex> lock(ft8_mod1.locks.update_arrays);
+      if (is_duplicate(h.msg37, h.d.f1, h.d.nsnr, ctx.ldupsnr, ctx.numthreads)) continue;
+      enter_history(now, h.d, h.msg37, h.lhidemsg, h.with_call, h.call2);
+    }
+    if (h.shown) report(now, h.d, h.msg37, h.servis8);
+  }
+  held.clear();
 }
 
 void end_of_call(const call_context& ctx, call_lists& lists, int npass) {

@@ -8,7 +8,11 @@
 //
 // Units: frequencies in Hz, dt in s (already reduced by the 0.5-s nominal
 // start where noted), SNR in dB.
-// Thread rules: run by the section's own thread.  The shared history is
+// Thread rules: run by the section's own thread (release_held_reports by
+// whichever section runs the meeting point's single region).  With
+// several sections each holds its messages until the sections meet, and
+// the duplicate test during a pass sees the history as the pass began
+// and the section's own held messages.  The shared history is
 // changed only under the locks of ft8_mod1.locks (update_arrays,
 // update_edgemsg, update_structures, fox_freq); the duplicate test runs
 // under update_arrays together with the recording, and the edge look-up
@@ -23,6 +27,8 @@
 #include "ft8/ft8b.h"
 #include "support/farray.h"
 #include "support/fstr.h"
+
+#include <vector>
 
 namespace zv {
 namespace ft8 {
@@ -51,6 +57,8 @@ struct call_lists {
 };
 
 // What a driver call knows about itself.
+struct held_report;
+
 struct call_context {
   ft8_decoder* self = nullptr;
   ft8_callback callback = nullptr;
@@ -60,6 +68,9 @@ struct call_context {
   int nthr = 1, numthreads = 1;
   bool ldupsnr = false;
   bool leven = false, lodd = false;
+  // Sections of several hold their messages here until they meet (see
+  // release_held_reports); null: record and report at once.
+  std::vector<held_report>* held = nullptr;
 };
 
 // One decode handed back by the candidate decoder (nbadcrc = 0).
@@ -75,6 +86,19 @@ struct decode_result {
   bool lknownqso = false, lknownsd = false, lbraces = false;
 };
 
+// A message that a section of several decoded in the current pass, held
+// until the sections meet, so that the shared history and the order of
+// the reported lines do not depend on which section got there first.
+struct held_report {
+  fstr<37> msg37;
+  decode_result d;
+  bool lhidemsg = false;
+  bool with_call = false;  // enters the call-and-time record with call2
+  fstr<12> call2;
+  bool shown = false;      // to be reported through the callback, with servis8
+  char servis8 = ' ';
+};
+
 // True when the message is to be recorded but not shown (telemetry or
 // contest traffic that the operator chose to hide).
 bool hide_message(const decode_result& d);
@@ -88,6 +112,20 @@ bool is_duplicate(const fstr<37>& msg37, float f1, int nsnr, bool ldupsnr, int n
 
 // The per-decode steps: hide, duplicates, history, report, call lists.
 void report_decode(const call_context& ctx, const decode_result& d, call_lists& lists);
+
+// The calling thread's section holds its messages in `held` (null: it
+// does not hold them).
+void hold_reports_here(std::vector<held_report>* held);
+
+// msg37 was decoded in this period within 45 Hz of f1 [Hz]: it is in the
+// history, or among the messages the calling section holds.
+bool decoded_nearby(const fstr<37>& msg37, float f1);
+
+// Records and reports the messages a section held, in the order it
+// decoded them: each that does not repeat one already in the history
+// under the duplicate rule.  Called while no section decodes, for the
+// sections in a fixed order; empties `held`.
+void release_held_reports(const call_context& ctx, std::vector<held_report>& held);
 
 // The end-of-call steps: stored signals, candidate count (npass <= 0 adds
 // nothing), period list, pending specials.

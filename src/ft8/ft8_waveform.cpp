@@ -20,15 +20,40 @@ constexpr float kDt = 1.0f / 12000.0f;    // audio sample interval [s]
 constexpr int kPulseSps = 1920;           // the pulse table is built for 1920 samples/symbol
 
 // Work arrays of gen_ft8cwave, one set per thread, allocated on the
-// thread's first call and reused.
+// thread's first call and reused.  dphi holds the full-rate phase
+// increments without the carrier for the tones in `tones`: a decode
+// builds its 200-Hz reference and then its 12000-Hz subtraction waveform
+// from the same tones, and the second reuses the first's increments,
+// adding its carrier as it goes.
 struct cwave_work {
   std::vector<float> dphi;
   std::vector<float> dphi32;
+  std::vector<int> tones;  // empty: dphi holds nothing reusable
+  int nsym = 0;
+  int N = 0;
+  float hmod = 0.0f;
 };
 
 cwave_work& work_for_thread() {
   thread_local cwave_work w;
   return w;
+}
+
+// Full-rate increments without carrier for itone(1..nsym), built unless
+// the last call on this thread had the same tones and pulse length.
+const float* carrier_free_dphi(cwave_work& w, const int* itone, int nsym, int N, float hmod) {
+  const bool same = w.nsym == nsym && w.N == N && w.hmod == hmod &&
+                    w.tones.size() == static_cast<std::size_t>(nsym) &&
+                    std::equal(itone, itone + nsym, w.tones.begin());
+  if (same) return w.dphi.data();
+  const std::size_t ndphi = static_cast<std::size_t>(nsym + 2) * kPulseSps;
+  if (w.dphi.size() < ndphi) w.dphi.resize(ndphi);
+  gfsk_dphi(ft8_mod1.pulse.data(), itone, nsym, N, hmod, 0.0f, w.dphi.data());
+  w.tones.assign(itone, itone + nsym);
+  w.nsym = nsym;
+  w.N = N;
+  w.hmod = hmod;
+  return w.dphi.data();
 }
 
 }  // namespace
@@ -85,27 +110,33 @@ void gen_ft8cwave(fspan<const int> itone, int nsym, int nsps, float f0, fspan<cf
   for (int n = nphase + 1; n <= nwave; ++n) cwave(n) = cfloat(0.0f, 0.0f);
 
   cwave_work& w = work_for_thread();
-  const std::size_t ndphi = static_cast<std::size_t>(nsym + 2) * kPulseSps;
-  if (w.dphi.size() < ndphi) w.dphi.resize(ndphi);
-  float* dphi = w.dphi.data();  // index 0..(nsym+2)*1920-1
-  gfsk_dphi(m.pulse.data(), itone.ptr(1), nsym, N, hmod, m.twopi * f0 * m.dt, dphi);
+  // index 0..(nsym+2)*1920-1; every increment is the carrier-free one plus
+  // the carrier, the sum gfsk_dphi forms when given the carrier.
+  const float* dphi = carrier_free_dphi(w, itone.ptr(1), nsym, N, hmod);
+  const float carrier = m.twopi * f0 * m.dt;
 
   const float* dd = dphi;
   int P = nsps;
+  float phase_carrier = carrier;
   if (nsps == 32) {
     const int n32 = (nsym + 2) * 32;
     if (w.dphi32.size() < static_cast<std::size_t>(n32)) w.dphi32.resize(static_cast<std::size_t>(n32));
     for (int k = 0; k < n32; ++k) {
       float sum = 0.0f;
-      for (int i = 0; i < 60; ++i) sum += dphi[60 * k + i];
+      if (carrier == 0.0f) {
+        for (int i = 0; i < 60; ++i) sum += dphi[60 * k + i];
+      } else {
+        for (int i = 0; i < 60; ++i) sum += dphi[60 * k + i] + carrier;
+      }
       w.dphi32[static_cast<std::size_t>(k)] = sum;
     }
     dd = w.dphi32.data();
     P = 32;
+    phase_carrier = 0.0f;  // already in the sums
   }
 
   // The leading dummy symbol is not sent.
-  gfsk_phase_to_cwave(dd + P, nphase, m.ctab.data(), m.twopi, cwave.ptr(1));
+  gfsk_phase_to_cwave(dd + P, nphase, m.ctab.data(), m.twopi, cwave.ptr(1), phase_carrier);
   gfsk_ramps(cwave.ptr(1), nullptr, nsym, nsps, m.twopi, nphase);
 }
 

@@ -9,6 +9,7 @@
 #include "codec/packjt77.h"
 #include "dsp/dsp.h"
 #include "ft8/ft8_waveform.h"
+#include "ft8/ft8_report.h"
 #include "ft8/ft8b_detail.h"
 #include "validate/validate.h"
 
@@ -37,13 +38,7 @@ void ft8b_call::bookkeeping() {
   const std::string myt(m.mycall.trimmed()), hist(m.hiscall.trimmed());
   const std::string root = std::string(m.msgroot.trimmed()) + " ";
 
-  bool ldupe = false;
-  {
-    std::lock_guard<std::mutex> lock(m.locks.update_arrays);
-    const int n = std::clamp(m.ndecodes, 0, kMaxDecodes);
-    for (int i = 1; i <= n; ++i)
-      if (m.allmessages(i) == msg && std::fabs(m.allfreq(i) - a.f1) < 45.0f) ldupe = true;
-  }
+  const bool ldupe = decoded_nearby(msg, a.f1);
 
   const bool at_rx = std::fabs(a.f1 - static_cast<float>(a.nfqso)) < 2.0f;
   const bool to_me_from_him = m.msgroot.len_trim() > 0 && starts_with(msg, root);

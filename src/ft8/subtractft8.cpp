@@ -12,6 +12,7 @@
 #include "dsp/dsp.h"
 #include "ft8/ft8_dsp.h"
 #include "ft8/ft8_waveform.h"
+#include "ft8/section_audio.h"
 
 namespace zv {
 
@@ -60,17 +61,30 @@ void subtractft8(const farray<int, 1, 79>& itone, float f0, float xdt, float snr
   const int ihi = std::min(kNframe, kNdd8 - nstart + 1);  // last i inside dd8
   if (ilo > ihi) return;
 
+  // A neighbour's signal is left to the meeting point (section_audio.h).
+  if (ft8::section_audio_defer_subtraction(itone, f0, xdt, snr, lrepeat)) return;
+  ft8::section_audio_note_subtraction(itone, f0);
+
   subtract_work& w = ft8::per_thread<subtract_work>();
   gen_ft8cwave(itone.span(), 79, 1920, f0, w.cref.span(), kNframe);
 
-  // Demodulate: the signal's complex amplitude (halved) near 0 Hz.
-  w.cfilt.fill(cfloat(0.0f, 0.0f));
+  // Demodulate: the signal's complex amplitude (halved) near 0 Hz.  The
+  // loops work on the real and imaginary floats of each value directly,
+  // so that they vectorise.
+  // With k = i - 1: cf[2k], cf[2k+1] are cfilt(i), cr[2k], cr[2k+1]
+  // cref(i), and dd[k + d0] is dd8(nstart + i - 1).
+  float* cf = reinterpret_cast<float*>(w.cfilt.data());
+  const float* cr = reinterpret_cast<const float*>(w.cref.data());
+  const int k0 = ilo - 1, k1 = ihi;  // k0 <= k < k1 lie inside dd8
+  const int d0 = nstart - 1;
+  std::fill(cf, cf + 2 * k0, 0.0f);
+  std::fill(cf + 2 * k1, cf + 2 * kNfft, 0.0f);
   {
     std::shared_lock lock(m.dd8_guard);
-    for (int i = ilo; i <= ihi; ++i) {
-      const float d = m.dd8(nstart + i - 1);
-      const cfloat r = w.cref(i);
-      w.cfilt(i) = cfloat(d * r.real(), -d * r.imag());
+    const float* dd = ft8::section_audio_read();
+    for (int k = k0; k < k1; ++k) {
+      cf[2 * k] = dd[k + d0] * cr[2 * k];
+      cf[2 * k + 1] = -dd[k + d0] * cr[2 * k + 1];
     }
   }
   four2a(w.cfilt.data(), kNfft, 1, -1, 1);
@@ -81,17 +95,29 @@ void subtractft8(const farray<int, 1, 79>& itone, float f0, float xdt, float snr
 
   // Near the ends part of the window covers no signal: undo that loss.
   for (int k = 0; k <= 2000; ++k) {
-    w.cfilt(1 + k) *= m.ec4000(k);
-    w.cfilt(kNframe - k) *= m.ec4000(k);
+    const float e = m.ec4000(k);
+    cf[2 * k] *= e;  // cfilt(1 + k)
+    cf[2 * k + 1] *= e;
+    cf[2 * (kNframe - 1 - k)] *= e;  // cfilt(kNframe - k)
+    cf[2 * (kNframe - 1 - k) + 1] *= e;
   }
 
-  // Remodulate and subtract as one indivisible update of dd8.
-  for (int i = ilo; i <= ihi; ++i) {
-    const cfloat a = w.cfilt(i), r = w.cref(i);
-    w.cfilt(i) = cfloat(a.real() * r.real() - a.imag() * r.imag(), a.real() * r.imag() + a.imag() * r.real());
+  // Remodulate and subtract as one indivisible update of the audio; only
+  // the real part of the remodulated amplitude is formed, the only part
+  // used.
+  ft8::section_audio_change change;
+  float* dd = change.audio;
+  if (change.removed == nullptr) {
+    for (int k = k0; k < k1; ++k)
+      dd[k + d0] -= 2.0f * (cf[2 * k] * cr[2 * k] - cf[2 * k + 1] * cr[2 * k + 1]);
+  } else {
+    float* removed = change.removed;
+    for (int k = k0; k < k1; ++k) {
+      const float v = 2.0f * (cf[2 * k] * cr[2 * k] - cf[2 * k + 1] * cr[2 * k + 1]);
+      dd[k + d0] -= v;
+      removed[k + d0] += v;
+    }
   }
-  std::unique_lock lock(m.dd8_guard);
-  for (int i = ilo; i <= ihi; ++i) m.dd8(nstart + i - 1) -= 2.0f * w.cfilt(i).real();
 }
 
 }  // namespace zv

@@ -2,8 +2,9 @@
 // 3.125 Hz by 372 steps of 0.04 s) and, for every bin of the whole decode
 // band and every lag of the time window, a sync strength from the three
 // Costas arrays, optionally with the data symbols a plain CQ message fixes.
-// Every section maps the whole band so that all of them normalise their
-// candidates against the same statistics.
+// The map covers the whole band so that all sections normalise their
+// candidates against the same statistics; the sections of a period build
+// one spectrogram and map per pass together, each a slice of it.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -55,26 +56,65 @@ inline std::size_t at(int i, int m) {
   return static_cast<std::size_t>(i) + static_cast<std::size_t>(kNbins) * (m - 1);
 }
 
-// Stage 1: one windowed 3840-point transform per 0.04-s step.  The kind
-// of spectral value rotates with the pass so that successive passes see
-// the signals differently.
-void spectrogram(sync8_work& w, int imod3, bool lswl, bool llowsync) {
+// Where one candidate search keeps its spectrogram, bin sums and maps:
+// the calling thread's own work area, or the one the sections of a
+// period share and build in pieces.
+struct sync8_grid {
+  float* s;    // s(i, m) at i + 1920 (m-1); position 0 unused
+  float* s17;  // sums over bins upward from each bin, same places
+  sync8_maps* maps;
+};
+
+// Sums of 17 neighbouring bins upward from each bin of step m, in bin
+// order, for the bins the standard metric starts from.
+void bin_sums(const sync8_grid& g, int m, int iaw, int ibw) {
+  const float* col = g.s + at(0, m);  // col[i] is s(i, m)
+  float* out = g.s17 + at(0, m);
+  // Offsets outermost so that the loop over bins vectorises; every bin
+  // still adds its 17 values from i upward.
+  for (int i = iaw; i <= ibw; ++i) out[i] = 0.0f;
+  for (int d = 0; d <= 16; ++d) {
+#pragma omp simd
+    for (int i = iaw; i <= ibw; ++i) out[i] += col[i + d];
+  }
+}
+
+// The gain-compensated metric's sum of the seven tone bins above each bin
+// of step m: it depends only on the step, so it is formed once, into s17,
+// which this metric does not otherwise use.
+void tone_sums(const sync8_grid& g, int m, int iaw, int ibw) {
+  const float* col = g.s + at(0, m);
+  float* out = g.s17 + at(0, m);
+  for (int i = iaw; i <= ibw; ++i) out[i] = 0.0f;
+  for (int q = 0; q <= 6; ++q) {
+#pragma omp simd
+    for (int i = iaw; i <= ibw; ++i) out[i] += col[i + 2 * q];
+  }
+}
+
+// Stage 1: one windowed 3840-point transform per 0.04-s step, for steps
+// m1..m2; x[i - 1] is dd8(i).  The kind of spectral value rotates with
+// the pass so that successive passes see the signals differently.  Each
+// column's bin sums follow at once (iaw > ibw: none).
+void spectrogram_steps(sync8_work& w, const sync8_grid& g, const float* x, int m1, int m2,
+                       int imod3, bool lswl, bool llowsync, bool agc, int iaw, int ibw) {
   const ft8_mod1_t& m8 = ft8_mod1;
   const float facx = m8.facx;
+  // Every thread transforms in the frame of its own work area: the
+  // frame's place there fixes its alignment, and with it the rounding of
+  // the transform, the same on every thread.
   float* frame = w.frame.data();
-  float* s = w.s.data();
-  const float* dd = w.dd.data();  // dd[i] is dd8(i)
   const bool maxabs = lswl || llowsync;
-  for (int m = 1; m <= kNsteps; ++m) {
+  for (int m = m1; m <= m2; ++m) {
     const int ia = (m - 1) * 480 + 1;
     std::memset(frame, 0, sizeof(float) * 3842);
     if (m > 1)
-      for (int k = 1; k <= 200; ++k) frame[760 + k - 1] = dd[ia - 201 + k] * m8.windowx(201 - k);
-    for (int k = 0; k < 1920; ++k) frame[960 + k] = facx * dd[ia + k];
+      for (int k = 1; k <= 200; ++k) frame[760 + k - 1] = x[ia - 202 + k] * m8.windowx(201 - k);
+    for (int k = 0; k < 1920; ++k) frame[960 + k] = facx * x[ia - 1 + k];
     if (m < kNsteps)
-      for (int k = 1; k <= 200; ++k) frame[2880 + k - 1] = dd[ia + 1919 + k] * m8.windowx(k);
+      for (int k = 1; k <= 200; ++k) frame[2880 + k - 1] = x[ia + 1918 + k] * m8.windowx(k);
     four2a(frame, 3840, 1, -1, 0);
-    float* col = s + at(1, m);
+    float* col = g.s + at(1, m);
     const float* X = frame + 2;  // bin 1
     switch (imod3) {
       case 0:
@@ -96,22 +136,10 @@ void spectrogram(sync8_work& w, int imod3, bool lswl, bool llowsync) {
         }
         break;
     }
-  }
-}
-
-// Sums of 17 neighbouring bins upward from each bin, in bin order, for the
-// bins the standard metric starts from.
-void bin_sums(sync8_work& w, int iaw, int ibw) {
-  for (int m = 1; m <= kNsteps; ++m) {
-    const float* col = w.s.data() + at(0, m);  // col[i] is s(i, m)
-    float* out = w.s17.data() + at(0, m);
-    // Offsets outermost so that the loop over bins vectorises; every bin
-    // still adds its 17 values from i upward.
-    for (int i = iaw; i <= ibw; ++i) out[i] = 0.0f;
-    for (int d = 0; d <= 16; ++d) {
-#pragma omp simd
-      for (int i = iaw; i <= ibw; ++i) out[i] += col[i + d];
-    }
+    if (agc)
+      tone_sums(g, m, iaw, ibw);
+    else
+      bin_sums(g, m, iaw, ibw);
   }
 }
 
@@ -121,23 +149,23 @@ inline float noise_or_one(float n) { return n < 1e-8f ? 1.0f : n; }
 // 17-bin sum around it, less the bin next to the expected one.  The sums
 // run over all band bins at once for one symbol (contiguous in the
 // spectrogram); each bin still adds its symbols in frame order.
-void map_standard(sync8_work& w) {
-  sync8_maps& mp = w.maps;
+void map_standard(sync8_work& w, const sync8_grid& g, int j1, int j2) {
+  sync8_maps& mp = *g.maps;
   const int iaw = mp.iaw, ibw = mp.ibw;
   // tx[a][i], t0x[a][i], td[i], t0d[i]: sums of bin i for the current lag.
   float* tx[3] = {&w.acc(0, 1), &w.acc(0, 2), &w.acc(0, 3)};
   float* t0x[3] = {&w.acc(0, 4), &w.acc(0, 5), &w.acc(0, 6)};
   float* td = &w.acc(0, 7);
   float* t0d = &w.acc(0, 8);
-  for (int j = mp.jzb; j <= mp.jzt; ++j) {
+  for (int j = j1; j <= j2; ++j) {
     for (int a = 1; a <= 8; ++a) std::fill(&w.acc(iaw, a), &w.acc(ibw, a) + 1, 0.0f);
     for (int n = 0; n <= 6; ++n) {
       const int off = 2 * ft8::icos7[n];
       for (int a = 0; a < 3; ++a) {
         const int M = j + 12 + 4 * n + 144 * a;
         if (M < 1 || M > kNsteps) continue;
-        const float* col = w.s.data() + at(0, M);  // col[i] is s(i, M)
-        const float* c17 = w.s17.data() + at(0, M);
+        const float* col = g.s + at(0, M);  // col[i] is s(i, M)
+        const float* c17 = g.s17 + at(0, M);
         float* t = tx[a];
         float* t0 = t0x[a];
 #pragma omp simd
@@ -150,12 +178,12 @@ void map_standard(sync8_work& w) {
     for (int n = 7; n <= 15; ++n) {
       const int M = j + 12 + 4 * n;
       if (M < 1 || M > kNsteps) continue;
-      const float* col = w.s.data() + at(0, M);
-      const float* c17 = w.s17.data() + at(0, M);
+      const float* col = g.s + at(0, M);
+      const float* c17 = g.s17 + at(0, M);
       // Tone 0 for symbols 7..14, tone 1 for symbol 15; the subtracted bin
       // is read one (three) steps later.
       const int off = n < 15 ? 0 : 2;
-      const float* later = w.s.data() + at(0, M + (n < 15 ? 1 : 3));
+      const float* later = g.s + at(0, M + (n < 15 ? 1 : 3));
       float* t = td;
       float* t0 = t0d;
 #pragma omp simd
@@ -191,27 +219,17 @@ void map_standard(sync8_work& w) {
 // Stage 2 under receiver-gain compensation: each symbol's bin against the
 // mean of the other six tone bins at the same step, so that level steps
 // in the audio do not favour one part of the frame.  The sum of the seven
-// tone bins above each bin depends only on the step, so it is formed once
-// (into s17, which this metric does not otherwise use).
-void map_agc(sync8_work& w, int ipass) {
-  sync8_maps& mp = w.maps;
+// tone bins above each bin is in s17 (tone_sums).
+void map_agc(sync8_work& w, const sync8_grid& g, int j1, int j2, int ipass) {
+  sync8_maps& mp = *g.maps;
   const int iaw = mp.iaw, ibw = mp.ibw;
-  for (int m = 1; m <= kNsteps; ++m) {
-    const float* col = w.s.data() + at(0, m);
-    float* out = w.s17.data() + at(0, m);
-    for (int i = iaw; i <= ibw; ++i) out[i] = 0.0f;
-    for (int q = 0; q <= 6; ++q) {
-#pragma omp simd
-      for (int i = iaw; i <= ibw; ++i) out[i] += col[i + 2 * q];
-    }
-  }
   // r[a][i]: ratio sums of bin i for arrays A, B, C and the data part D.
   float* r[4] = {&w.acc(0, 1), &w.acc(0, 2), &w.acc(0, 3), &w.acc(0, 4)};
   // Adds the ratios of one symbol at step M (signal bin i + off) to sums.
   auto add_symbol = [&](float* sums, int M, int off, bool costas) {
     if (M < 1 || M > kNsteps) return;  // ratio 0
-    const float* col = w.s.data() + at(0, M);
-    const float* c7 = w.s17.data() + at(0, M);
+    const float* col = g.s + at(0, M);
+    const float* c7 = g.s17 + at(0, M);
 #pragma omp simd
     for (int i = iaw; i <= ibw; ++i) {
       const float sk = col[i + off];
@@ -220,7 +238,7 @@ void map_agc(sync8_work& w, int ipass) {
       sums[i] += empty ? 0.0f : 6.0f * sk / den;
     }
   };
-  for (int j = mp.jzb; j <= mp.jzt; ++j) {
+  for (int j = j1; j <= j2; ++j) {
     for (int a = 1; a <= 4; ++a) std::fill(&w.acc(iaw, a), &w.acc(ibw, a) + 1, 0.0f);
     for (int n = 0; n <= 6; ++n)
       for (int a = 0; a < 3; ++a) add_symbol(r[a], j + 12 + 4 * n + 144 * a, 2 * ft8::icos7[n], true);
@@ -246,6 +264,43 @@ void map_agc(sync8_work& w, int ipass) {
   }
 }
 
+// Band bins, kept where the metric's 17-bin sums stay inside the
+// spectrogram; an inverted band maps nothing.
+void band_bins(int& iaw, int& ibw) {
+  const ft8_mod1_t& m8 = ft8_mod1;
+  iaw = std::clamp(nint(static_cast<float>(m8.nfawide) / 3.125f), 1, kNbins - 16);
+  ibw = std::clamp(nint(static_cast<float>(m8.nfbwide) / 3.125f), 1, kNbins - 16);
+}
+
+bool gain_compensated() { return ft8_mod1.lagcc && !ft8_mod1.lagccbail; }
+
+// The map for lags j1..j2 of the window the maps were reset for.
+void map_lags(sync8_work& w, const sync8_grid& g, int j1, int j2, int ipass) {
+  const sync8_maps& mp = *g.maps;
+  j1 = std::max(j1, mp.jzb);
+  j2 = std::min(j2, mp.jzt);
+  if (j1 > j2 || mp.iaw > mp.ibw) return;
+  if (gain_compensated())
+    map_agc(w, g, j1, j2, ipass);
+  else
+    map_standard(w, g, j1, j2);
+}
+
+// The spectrogram and maps the sections of a period share.
+struct shared_search {
+  farray<float, 0, kNbins * kNsteps> s;
+  farray<float, 0, kNbins * kNsteps> s17;
+  sync8_maps maps;
+  sync8_grid grid() { return {s.data(), s17.data(), &maps}; }
+};
+
+shared_search& shared() {
+  static shared_search* p = new shared_search();  // large: made once, never freed
+  return *p;
+}
+
+sync8_grid own_grid(sync8_work& w) { return {w.s.data(), w.s17.data(), &w.maps}; }
+
 }  // namespace
 
 void sync8(int nfa, int nfb, float syncmin, int nfqso, ft8_candidates& candidate, int& ncand,
@@ -256,31 +311,45 @@ void sync8(int nfa, int nfb, float syncmin, int nfqso, ft8_candidates& candidate
   imod3 = modulo(imod3, 3);
 
   // Whole-period read: one snapshot under the shared guard, so that
-  // subtractions by other sections are never seen half done.
+  // changes by other threads are never seen half done.
   {
     std::shared_lock lock(ft8_mod1.dd8_guard);
     std::memcpy(w.dd.ptr(1), m8.dd8.data(), sizeof(float) * ft8::kNdd8);
   }
-  spectrogram(w, imod3, lswl, llowsync);
-
-  // Band bins, kept where the metric's 17-bin sums stay inside the
-  // spectrogram; an inverted band maps nothing.  Lags are kept where every
-  // step the metric reads exists.
-  const int iaw = std::clamp(nint(static_cast<float>(m8.nfawide) / 3.125f), 1, kNbins - 16);
-  const int ibw = std::clamp(nint(static_cast<float>(m8.nfbwide) / 3.125f), 1, kNbins - 16);
+  int iaw = 1, ibw = 0;
+  band_bins(iaw, ibw);
+  const sync8_grid g = own_grid(w);
+  spectrogram_steps(w, g, w.dd.ptr(1), 1, kNsteps, imod3, lswl, llowsync, gain_compensated(), iaw,
+                    ibw);
+  // Lags are kept where every step the metric reads exists.
   w.maps.reset(iaw, ibw, std::max(jzb, kLagMin), std::min(jzt, kLagMax));
-
-  if (w.maps.jzb <= w.maps.jzt && iaw <= ibw) {
-    if (m8.lagcc && !m8.lagccbail) {
-      map_agc(w, ipass);
-    } else {
-      bin_sums(w, iaw, ibw);
-      map_standard(w);
-    }
-  }
+  map_lags(w, g, w.maps.jzb, w.maps.jzt, ipass);
 
   sync8_select(w.maps, nfa, nfb, syncmin, nfqso, candidate, ncand, lswl, lqsothread, ncandpct,
                lfilter, nsync8pct, imod3);
 }
+
+namespace ft8 {
+
+void sync8_shared_begin(int jzb, int jzt) {
+  int iaw = 1, ibw = 0;
+  band_bins(iaw, ibw);
+  shared().maps.reset(iaw, ibw, std::max(jzb, kLagMin), std::min(jzt, kLagMax));
+}
+
+void sync8_shared_steps(const float* x, int m1, int m2, int imod3, bool lswl, bool llowsync) {
+  sync8_work& w = per_thread<sync8_work>();
+  const sync8_maps& mp = shared().maps;
+  spectrogram_steps(w, shared().grid(), x, std::max(m1, 1), std::min(m2, kNsteps),
+                    modulo(imod3, 3), lswl, llowsync, gain_compensated(), mp.iaw, mp.ibw);
+}
+
+void sync8_shared_lags(int j1, int j2, int ipass) {
+  map_lags(per_thread<sync8_work>(), shared().grid(), j1, j2, ipass);
+}
+
+const sync8_maps& sync8_shared_maps() { return shared().maps; }
+
+}  // namespace ft8
 
 }  // namespace zv

@@ -1,5 +1,6 @@
 #include "jt65/subtract65.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,21 @@ struct subtract65_state_t {
   std::vector<cfloat> cw;
 };
 subtract65_state_t subtract65_state;
+
+// Reference and mixing buffers, kept per thread and reused: a busy period
+// subtracts many signals, and fresh zeroed buffers of this size for each
+// cost more in page faults than the subtraction itself.
+struct subtract65_work {
+  std::vector<cfloat> cref;
+  std::vector<cfloat> cmix;
+};
+
+std::vector<cfloat> work_array();
+
+subtract65_work& thread_work() {
+  thread_local subtract65_work w{work_array(), work_array()};
+  return w;
+}
 
 std::vector<cfloat> work_array() {
   try {
@@ -61,8 +77,10 @@ void subtract65(float freqa1, float dtx, float a2, int nfilt, const bool* jt65bc
   auto& dd = jt65_mod6.dd;
   const auto& prc = jt65_mod4.prc;
   const auto& correct = jt65_mod2.correct;
-  std::vector<cfloat> cref = work_array();
-  std::vector<cfloat> cmix = work_array();
+  subtract65_work& w = thread_work();
+  std::vector<cfloat>& cref = w.cref;  // written before it is read
+  std::vector<cfloat>& cmix = w.cmix;  // zero wherever no sample is mixed in
+  std::fill(cmix.begin(), cmix.begin() + kNfft, cfloat(0.0f, 0.0f));
 
   const int nstart = nint(dtx * 12000.0f);
   const int mult = jt65bc[1] ? 3 : jt65bc[0] ? 2 : 1;

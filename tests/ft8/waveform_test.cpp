@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "fec/fec.h"
@@ -255,6 +257,47 @@ TEST_F(Waveform, AudioWaveformDemodulatesToItsTones) {
       }
     }
     ASSERT_EQ(best, itone(j)) << "symbol " << j;
+  }
+}
+
+// A decode makes its 200-Hz reference and then its 12000-Hz subtraction
+// waveform from the same tones, and the second reuses the phase
+// increments of the first: every waveform must still be exactly the one
+// its own tones give on a thread that has made nothing before.
+TEST_F(Waveform, WaveformDoesNotDependOnWhatWasMadeBefore) {
+  auto tones_of = [](const char* text) {
+    farray<int, 1, 79> itone;
+    int i3 = 0, n3 = 0;
+    fstr<37> msgsent;
+    farray<std::int8_t, 1, 77> bits;
+    genft8_dec(text, i3, n3, 0, msgsent, bits, itone);
+    return itone;
+  };
+  const farray<int, 1, 79> a = tones_of("K1ABC W9XYZ R-09");
+  const farray<int, 1, 79> b = tones_of("CQ DX VK2AB QF56");
+  static farray<cfloat, 1, 151680> fresh, made;
+  farray<cfloat, 1, 2528> fresh32, made32;
+  // Each waveform as a new thread, with nothing made before, makes it.
+  auto on_new_thread = [&](const farray<int, 1, 79>& t, int nsps, float f0, cfloat* out, int n) {
+    std::thread([&] { gen_ft8cwave(t.span(), 79, nsps, f0, fspan<cfloat>(out, 1, n), n); }).join();
+  };
+  struct order {
+    const char* name;
+    const farray<int, 1, 79>* before;  // made just before, at 200 Hz
+    const farray<int, 1, 79>* wanted;  // then made at 12000 Hz, and again at 200 Hz
+    float f0;
+  };
+  for (const order& o : {order{"after its own baseband", &a, &a, 1500.0f},
+                         order{"after another message", &b, &a, 1500.0f},
+                         order{"after another message, other carrier", &a, &b, 731.25f}}) {
+    SCOPED_TRACE(o.name);
+    on_new_thread(*o.wanted, 1920, o.f0, fresh.data(), 151680);
+    gen_ft8cwave(std::as_const(*o.before).span(), 79, 32, 0.0f, made32.span(), 2528);
+    gen_ft8cwave(std::as_const(*o.wanted).span(), 79, 1920, o.f0, made.span(), 151680);
+    EXPECT_EQ(std::memcmp(fresh.data(), made.data(), sizeof(cfloat) * 151680), 0);
+    on_new_thread(*o.wanted, 32, 0.0f, fresh32.data(), 2528);
+    gen_ft8cwave(std::as_const(*o.wanted).span(), 79, 32, 0.0f, made32.span(), 2528);
+    EXPECT_EQ(std::memcmp(fresh32.data(), made32.data(), sizeof(cfloat) * 2528), 0);
   }
 }
 

@@ -1,0 +1,157 @@
+// A crowded FT8 period decoded again and again by the real engine behind
+// the front-end stand-in: with several sections every run must print the
+// same lines, byte for byte and in the same order, however the threads
+// happen to run; and the sections must find every message one section
+// finds, and no other.  Close pairs straddle the sub-band edges, where one
+// section's subtraction matters to its neighbour.  Every run is a fresh
+// engine, so that nothing is carried from one run to the next.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../host/run_process.h"
+
+namespace zv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string call(std::mt19937& rng) {
+  static const char* pfx[] = {"K", "W", "N", "G", "F", "DL", "JA", "VK"};
+  std::uniform_int_distribution<int> p(0, 7), d(0, 9), l(0, 25);
+  std::string c = pfx[p(rng)];
+  c += static_cast<char>('0' + d(rng));
+  for (int i = 0; i < 3; ++i) c += static_cast<char>('A' + l(rng));
+  return c;
+}
+
+class Ft8SectionRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("zv-ft8sec-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path synth(const std::vector<std::string>& signals, unsigned seed) {
+    std::printf("seed %u\n", seed);
+    const fs::path out = dir_ / "period.wav";
+    std::vector<std::string> args = {ZV_TEST_BINARY_DIR "/bin/zelvo-synth", "--seed",
+                                     std::to_string(seed), "-o", out.string()};
+    args.insert(args.end(), signals.begin(), signals.end());
+    const auto r = testing::run_process(args, 60);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return out;
+  }
+
+  // The engine's output for the period at each of the section counts,
+  // all runs at once.
+  std::vector<std::string> decode(const fs::path& wav, int low, int high,
+                                  const std::vector<int>& sections) {
+    std::vector<std::string> out(sections.size());
+    std::vector<std::thread> runs;
+    for (std::size_t k = 0; k < sections.size(); ++k) {
+      runs.emplace_back([&, k] {
+        const auto r = testing::run_process(
+            {ZV_TEST_BINARY_DIR "/bin/zelvo-decode", "--mode", "ft8", "--low",
+             std::to_string(low), "--high", std::to_string(high), "--threads",
+             std::to_string(sections[k]), "--data", dir_.string(), wav.string()},
+            120);
+        out[k] = r.status == 0 ? r.out : "failed: " + r.err;
+      });
+    }
+    for (auto& t : runs) t.join();
+    return out;
+  }
+
+  // Message text -> reported SNR [dB] of the decoded lines.
+  static std::map<std::string, int> snr_by_message(const std::string& text) {
+    std::map<std::string, int> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+      if (l.size() < 23 || l[21] != '~') continue;
+      out[l.substr(23)] = std::atoi(l.substr(6, 4).c_str());
+    }
+    return out;
+  }
+
+  fs::path dir_;
+};
+
+// 16 signals over 200..3000 Hz; every other one 15-30 Hz above its
+// neighbour, so that pairs fall across the edges of 4 and 16 sections.
+std::vector<std::string> crowded_signals(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> snr(-16.0f, 4.0f), dt(-0.3f, 0.8f), close(15.0f, 30.0f),
+      apart(110.0f, 190.0f);
+  std::vector<std::string> out;
+  float f = 230.0f;
+  for (int i = 0; i < 16 && f < 2900.0f; ++i) {
+    std::ostringstream o;
+    o << f << " " << dt(rng) << " " << snr(rng) << " " << call(rng) << " " << call(rng)
+      << (i % 3 == 0 ? " RR73" : " -1" + std::to_string(i % 10));
+    out.push_back(o.str());
+    f += i % 2 == 0 ? close(rng) : apart(rng);
+  }
+  return out;
+}
+
+TEST_F(Ft8SectionRuns, EveryRunGivesTheSameLinesAndLosesNothingAgainstOneSection) {
+  struct period {
+    const char* name;
+    std::vector<std::string> signals;
+    unsigned seed;
+    int low, high;              // band [Hz]
+    std::vector<int> sections;  // the first is 1: the reference
+  };
+  const period periods[] = {
+      {"crowded", crowded_signals(2617), 2617, 200, 3000, {1, 4, 4, 4, 16, 16, 16}},
+      // Of eight sections over 200..4000 Hz the fourth ends at 1625 Hz:
+      // the strong signal just below the edge is decoded by both
+      // neighbours, and must still be subtracted once only, or the weak
+      // one above it is lost.
+      {"strong signal at an edge",
+       {"1623 0.1 -1 N6XLO VK4YBB -13", "1655 0.1 -15 W2YBS EA6BPM -14", "900 0.3 -10 CQ K1ABC FN42"},
+       7,
+       200,
+       4000,
+       {1, 8, 8}},
+  };
+  for (const period& p : periods) {
+    SCOPED_TRACE(p.name);
+    const std::vector<std::string> out = decode(synth(p.signals, p.seed), p.low, p.high, p.sections);
+    const std::map<std::string, int> one = snr_by_message(out[0]);
+    ASSERT_GE(one.size(), p.signals.size() * 2 / 3) << out[0];
+    for (std::size_t k = 1; k < p.sections.size(); ++k) {
+      SCOPED_TRACE(::testing::Message() << p.sections[k] << " sections, run " << k);
+      if (p.sections[k] == p.sections[k - 1]) {
+        EXPECT_EQ(out[k], out[k - 1]);
+      }
+      const std::map<std::string, int> got = snr_by_message(out[k]);
+      for (const auto& [msg, snr] : one) {
+        const auto it = got.find(msg);
+        if (it == got.end()) {
+          ADD_FAILURE() << "lost: " << msg;
+        } else if (p.sections[k] <= 8) {
+          // At 16 sections most pairs straddle an edge: the weaker one,
+          // found in the same pass as its neighbour across the edge, is
+          // measured with the neighbour still in the audio, a few dB low.
+          EXPECT_LE(std::abs(it->second - snr), 1) << msg;
+        }
+      }
+      for (const auto& [msg, snr] : got) EXPECT_EQ(one.count(msg), 1u) << "only with sections: " << msg;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zv
