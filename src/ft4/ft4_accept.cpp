@@ -32,6 +32,11 @@ bool is_contest_type(int i3, int n3) {
   return (i3 == 0 && (n3 == 2 || n3 == 3 || n3 == 4)) || i3 == 3 || i3 >= 5;
 }
 
+// A hashed call that names nobody: the tables did not know the hash
+// ("<...>"), or it matched the own call's hash while no own call is set
+// ("<>").
+bool unresolved_hash(std::string_view w) { return w == "<...>" || w == "<>"; }
+
 int bits_value(const message_bits& b, int first, int last) {
   int v = 0;
   for (int i = first; i <= last; ++i) v = 2 * v + b(i);
@@ -116,6 +121,12 @@ pass_verdict ft4_acceptance::accept(const pass_decode& d) {
     chkflscall(call1, call2, falsedec);
     if (falsedec) return pass_verdict::rejected;
   }
+  // A weak decode whose two calls are both unresolved hashes offers
+  // nothing to check it against; such lines come from noise (a period of
+  // noise cut off by silence gives them), not from a station.
+  const std::string_view unpacked = d.message.view();
+  if (xsnr < -15.0f && unresolved_hash(word_of(unpacked, 1)) && unresolved_hash(word_of(unpacked, 2)))
+    return pass_verdict::rejected;
   if (d.iaptype == 1 && xsnr < -15.0f) {
     int nbadcrc = 0;
     chkfalse8(message, i3, n3, nbadcrc, d.iaptype, false, xsnr, xdt, d.nbit71, 4);

@@ -305,6 +305,44 @@ TEST_F(Ft4AcceptChecks, RefusedMessageStaysRecorded) {
   EXPECT_EQ(ft4_mod1.nft4decd, 0);
 }
 
+TEST_F(Ft4Accept, WeakDecodeOfTwoUnresolvedCallsIsRefused) {
+  dec_.callback = collecting_decoder::collect;
+  struct c {
+    const char* unpacked;  // the text as the unpacker gave it
+    float snr_db;
+    int iaptype;
+    const char* shown;     // nullptr: refused
+  } cases[] = {
+      {"<...> <...> 562046 JL99SF", -20.0f, 0, nullptr},
+      {"<...> <...> R 561823 ER92VJ", -15.5f, 1, nullptr},
+      // The own-call hash matched while no own call is set.
+      {"<> <...> R 561823 ER92VJ", -21.0f, 1, nullptr},
+      {"<...> <> 562046 JL99SF", -20.0f, 0, nullptr},
+      {"<...> <...> 562046 JL99SF", -14.5f, 0, "<...> <...> 562046 JL99SF"},
+      {"<...> <G4ABC> 562046 JL99SF", -20.0f, 0, "<...> G4ABC 562046 JL99SF"},
+      {"<PA3XYZ> <...> 562046 JL99SF", -20.0f, 1, "PA3XYZ <...> 562046 JL99SF"},
+  };
+  for (const c& k : cases) {
+    SCOPED_TRACE(std::string(k.unpacked) + " at " + std::to_string(k.snr_db) + " dB");
+    ft4_acceptance a(dec_, 1500, 0, false);
+    a.set_candidate(std::pow(10.0f, (k.snr_db + 14.8f) / 10.0f), 1000.0f, 333);
+    dec_.lines.clear();
+    pass_decode d = decode_of("<PA3XYZ> <G4ABC> 562046 JL99SF", k.iaptype);
+    ASSERT_EQ(d.i3, 5);
+    d.message = k.unpacked;
+    const pass_verdict v = a.accept(d);
+    if (k.shown == nullptr) {
+      EXPECT_EQ(v, pass_verdict::rejected);
+      EXPECT_TRUE(dec_.lines.empty());
+    } else {
+      EXPECT_EQ(v, pass_verdict::finished);
+      ASSERT_EQ(dec_.lines.size(), 1u);
+      EXPECT_EQ(dec_.lines[0].text, k.shown);
+    }
+  }
+  EXPECT_EQ(ft4_mod1.nft4decd, 3);
+}
+
 TEST(Ft4Brackets, FirstResolvedHashedCallAmongThreeWords) {
   struct c {
     const char* in;

@@ -113,6 +113,21 @@ TEST(Ft4Decode, LaterRoundsRunOnlyAfterARoundThatRecorded) {
         << "round " << k.iround << ", " << k.nrecorded << " recorded, " << k.before_round2 << " before round 2";
 }
 
+// Noise for the first three quarters of the period, then silence (a
+// receiver cut off mid-period).  The silent symbols carry nothing, so
+// ordered statistics find codewords that pass the check sum more easily:
+// without the two-unresolved-calls rule this period gives the line
+// "<...> <...> R 531753 NI35S" at 1683 Hz and -20 dB.
+TEST(Ft4Decode, NoiseCutOffBySilenceGivesNoLineOfTwoUnknownCalls) {
+  const std::uint64_t seed = 162;
+  std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+  load_period({}, seed);
+  for (int i = 3 * ft4::kNmax / 4 + 1; i <= ft4::kNmax; ++i) ft4_mod1.dd4(i) = 0.0f;
+  request r;
+  r.nfb = 4000;
+  for (const line& l : decode_dd4(r)) ADD_FAILURE() << l.text << " at " << l.freq << " Hz, " << l.snr << " dB";
+}
+
 TEST(Ft4Decode, OnlyTheDeeperSettingsSubtract) {
   const std::uint64_t seed = 31;
   SCOPED_TRACE("seed " + std::to_string(seed));
