@@ -95,6 +95,7 @@ void ft8b_call::run() {
   dt_source();
   lspecial = lqsocand || lqsocand2;
 
+  f1_baseband = a.f1;
   ft8_downsample(a.newdat, a.f1, ndtsrc, w.cd0, w.cdalt1, w.cdalt2, a.llowcand, a.ldd8changed,
                  a.nfreqsub, a.freqsub, a.nfqso, a.lcarrier, a.lqsoband, a.xbase, dtguess);
 
@@ -108,12 +109,16 @@ void ft8b_call::run() {
   ibest = 0;
   for (itry = 1; itry <= ndtsrc; ++itry) {
     if (attempt_skipped()) continue;
-    if (itry == 2) w.cd0 = lqsocand2 ? w.cdalt2 : w.cdalt1;
+    if (itry == 2) {
+      w.cd0 = lqsocand2 ? w.cdalt2 : w.cdalt1;
+      follow_earlier_correction();
+    }
     step r = step::failed;
     if (itry == 4) {
       tonesd(msgd, lcq);
       if (lsens) {
         w.cd0 = w.cd0save;
+        follow_earlier_correction();
         time_search();
         frequency_search();
         symbol_spectra();

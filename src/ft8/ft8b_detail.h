@@ -100,6 +100,9 @@ struct ft8b_call {
   // Front end.
   bool lsens = false, lstdcalls = false;
   float dtguess = 0.0f;
+  // Frequency [Hz] at which ft8_downsample made cd0, cdalt1 and cdalt2
+  // (and so cd0save).
+  float f1_baseband = 0.0f;
   int ndtsrc = 1, itry = 0;
   bool lqsocand = false, lqsocand2 = false, lspecial = false;
   fstr<37> msgd;
@@ -139,6 +142,7 @@ struct ft8b_call {
   void dt_source();
   void previous_period_match();
   bool attempt_skipped() const;
+  void follow_earlier_correction();
   void time_search();
   void frequency_search();
   void symbol_spectra();

@@ -27,6 +27,16 @@ void fft32(cfloat* x) { four2a(x, 32, 1, -1, 1); }
 
 }  // namespace
 
+// Attempts 2 and 4 start again from a baseband made at the candidate's
+// first frequency, while f1 already holds attempt 1's correction: the
+// baseband is moved by that correction, so that the attempt searches
+// around attempt 1's frequency and its own correction adds to f1 once.
+void ft8b_call::follow_earlier_correction() {
+  const float done = a.f1 - f1_baseband;
+  if (std::fabs(done) > 0.2f)
+    twkfreq1(w.cd0.ptr(-800), -800, 3199, 4000, 200.0f, -done, w.cd0.ptr(-800));
+}
+
 // Best start within +-40 ms of dtguess; ties keep the earlier start, and
 // with no positive score ibest keeps its value.
 void ft8b_call::time_search() {

@@ -1,0 +1,139 @@
+// The candidate decoder's frequency bookkeeping across its attempts: a
+// candidate near the QSO frequency that attempt 1 refines in frequency and
+// fails to decode gets a second attempt on a baseband made at the
+// candidate's first frequency.  The frequency that decode reports, and
+// subtracts at, must carry attempt 1's correction once, not twice.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "ft8/ft8b.h"
+#include "known_test_util.h"
+
+namespace zv {
+namespace {
+
+using namespace ft8test;
+
+// Every argument of one candidate-decoder call, with the driver's values
+// for a candidate of outer pass 1 of 3 at depth 3 in the QSO band.
+struct candidate_call {
+  int newdat = 1, nqsoprogress = 0, nfqso = 1500, nftx = 1500, nqsotol = 20, lsubtract = 1;
+  int nfreqsub = 0;
+  farray<float, 1, 200> freqsub{};
+  ft8_cqdecs cqdecs;
+  ft8_mycdecs mycdecs;
+  bool lqsoonly = false;
+  int iaptype = 0;
+  float f1 = 0.0f, xdt = 0.0f;
+  int nbadcrc = 1;
+  bool lqsodone = false;
+  fstr<37> msg37, msg37_2;
+  float xsnr = 0.0f;
+  bool lswl = false, lhintoff = false;
+  int nthr = 1, nfreetext = 0, ipass = 1;
+  bool lft8sens = false;
+  int nsecond = 0;
+  bool lcandq = false;
+  int ntmpcqsig = 0, ntmpmycsig = 0, npass = 3, nspecial = 0;
+  bool lhidehash = false, lft8s = false, leven = false, lodd = false, lsd = false;
+  int i3 = 16, n3 = 16, nft8depth = 3, nmsgsrcvd = 0;
+  farray<fstr<37>, 1, 180> msgsrcvd;
+  bool lhisbusy = false, lbraces = false, lqsoband = true, llowsync = false, llowcand = false;
+  bool ldd8changed = false;
+  farray<ft8::stored_signal, 1, 20> tmpcqsig;
+  farray<ft8::stored_signal, 1, 5> tmpmycsig;
+  ft8::stored_signal tmpqsosig;
+  bool lhiscallshort = false, lmycallshort = false, lnohisgrid = true;
+  farray<int, 1, 12> nfspec, nispec, n10spec;
+  bool lcarrier = false;
+  float xbase = 1.0f;
+
+  candidate_call() {
+    for (int i = 1; i <= 40; ++i) cqdecs(1, i) = 6000.0f;
+    for (int i = 1; i <= 25; ++i) mycdecs(1, i) = 6000.0f;
+    nfspec.fill(-4);
+    nispec.fill(0);
+    n10spec.fill(0);
+  }
+
+  void run() {
+    ft8b(newdat, nqsoprogress, nfqso, nftx, nqsotol, lsubtract, nfreqsub, freqsub, cqdecs, mycdecs,
+         lqsoonly, iaptype, f1, xdt, nbadcrc, lqsodone, msg37, msg37_2, xsnr, lswl, lhintoff, nthr,
+         nfreetext, ipass, lft8sens, nsecond, lcandq, ntmpcqsig, ntmpmycsig, npass, nspecial,
+         lhidehash, lft8s, leven, lodd, lsd, i3, n3, nft8depth, nmsgsrcvd, msgsrcvd, lhisbusy,
+         lbraces, lqsoband, llowsync, llowcand, ldd8changed, tmpcqsig, tmpmycsig, tmpqsosig,
+         lhiscallshort, lmycallshort, lnohisgrid, nfspec, nispec, n10spec, lcarrier, xbase);
+  }
+};
+
+using period = farray<float, 1, ft8::kNdd8>;
+
+// What is left of the signal in dd8 after a subtraction, in dB of its
+// energy: the residual's projection on the signal (the noise is known, and
+// the noise that the subtraction's amplitude estimate carries into dd8 is
+// nearly orthogonal to the signal).
+double left_of_signal_db(const period& signal, const period& noise) {
+  double es = 0.0, ers = 0.0;
+  for (int n = 1; n <= ft8::kNdd8; ++n) {
+    const double r = static_cast<double>(ft8_mod1.dd8(n)) - noise(n);
+    es += static_cast<double>(signal(n)) * signal(n);
+    ers += r * signal(n);
+  }
+  return 20.0 * std::log10(std::fabs(ers / es));
+}
+
+// We called UF0XYZ and wait for his report (nothing heard from him yet).
+// At QSO progress 0 with the own-call passes off (lapmyc clear), attempt 1
+// has only its plain passes, which a -22 dB signal defeats, and no partner
+// fallback: only the partner decoder of attempt 2 finds the reply.  The
+// subtraction's amplitude estimate follows offsets of a few hertz, so the
+// residual shows that the signal is gone; the reported frequency shows
+// where it was found.
+TEST(AttemptFrequency, PartnerFoundInTheSecondAttemptIsReportedAndSubtractedAtItsFrequency) {
+  standard_partner_tables();
+  auto& m = ft8_mod1;
+  m.lapmyc = false;
+  m.lagcc = false;
+  m.live = false;
+  m.nlasttx = 1;
+  m.lastrxmsg.flag = 0;
+  m.lqsomsgdcd = 0;
+  tone8myc();
+  ft8apset(1, 0);
+
+  const std::string sent = "W9XYZ UF0XYZ -12";
+  constexpr float kFreq = 1500.0f, kDt = 0.3f;
+  // Candidates 1 or 2 Hz off the signal: attempt 1 corrects the offset, and
+  // attempt 2 must not count that correction a second time.
+  const struct { float offset; unsigned seed; } cases[] = {
+      {-2.0f, 7101}, {-1.0f, 7104}, {1.0f, 7101}, {2.0f, 7101}};
+  for (const auto& c : cases) {
+    std::printf("candidate %+.1f Hz off, noise seed %u\n", c.offset, c.seed);
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset << " seed " << c.seed);
+    auto noise = std::make_unique<period>();
+    auto signal = std::make_unique<period>();
+    noise->fill(0.0f);
+    signal->fill(0.0f);
+    add_noise(noise->span(), 1.0f, c.seed);
+    add_signal(signal->span(), tones_of(sent), kFreq, kDt + 0.5f, amplitude_for(-22.0f));
+    for (int n = 1; n <= ft8::kNdd8; ++n) m.dd8(n) = (*noise)(n) + (*signal)(n);
+
+    candidate_call call;
+    call.f1 = kFreq + c.offset;
+    call.xdt = kDt;
+    call.run();
+
+    ASSERT_EQ(call.nbadcrc, 0);
+    EXPECT_TRUE(call.lft8s);  // the partner decoder, not an LDPC pass
+    EXPECT_EQ(call.msg37, sent);
+    EXPECT_LT(std::fabs(call.f1 - kFreq), 0.5f) << "reported " << call.f1;
+    const double left = left_of_signal_db(*signal, *noise);
+    EXPECT_LT(left, -10.0);
+  }
+}
+
+}  // namespace
+}  // namespace zv
