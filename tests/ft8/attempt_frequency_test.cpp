@@ -10,64 +10,13 @@
 #include <memory>
 
 #include "ft8/ft8b.h"
+#include "candidate_call_util.h"
 #include "known_test_util.h"
 
 namespace zv {
 namespace {
 
 using namespace ft8test;
-
-// Every argument of one candidate-decoder call, with the driver's values
-// for a candidate of outer pass 1 of 3 at depth 3 in the QSO band.
-struct candidate_call {
-  int newdat = 1, nqsoprogress = 0, nfqso = 1500, nftx = 1500, nqsotol = 20, lsubtract = 1;
-  int nfreqsub = 0;
-  farray<float, 1, 200> freqsub{};
-  ft8_cqdecs cqdecs;
-  ft8_mycdecs mycdecs;
-  bool lqsoonly = false;
-  int iaptype = 0;
-  float f1 = 0.0f, xdt = 0.0f;
-  int nbadcrc = 1;
-  bool lqsodone = false;
-  fstr<37> msg37, msg37_2;
-  float xsnr = 0.0f;
-  bool lswl = false, lhintoff = false;
-  int nthr = 1, nfreetext = 0, ipass = 1;
-  bool lft8sens = false;
-  int nsecond = 0;
-  bool lcandq = false;
-  int ntmpcqsig = 0, ntmpmycsig = 0, npass = 3, nspecial = 0;
-  bool lhidehash = false, lft8s = false, leven = false, lodd = false, lsd = false;
-  int i3 = 16, n3 = 16, nft8depth = 3, nmsgsrcvd = 0;
-  farray<fstr<37>, 1, 180> msgsrcvd;
-  bool lhisbusy = false, lbraces = false, lqsoband = true, llowsync = false, llowcand = false;
-  bool ldd8changed = false;
-  farray<ft8::stored_signal, 1, 20> tmpcqsig;
-  farray<ft8::stored_signal, 1, 5> tmpmycsig;
-  ft8::stored_signal tmpqsosig;
-  bool lhiscallshort = false, lmycallshort = false, lnohisgrid = true;
-  farray<int, 1, 12> nfspec, nispec, n10spec;
-  bool lcarrier = false;
-  float xbase = 1.0f;
-
-  candidate_call() {
-    for (int i = 1; i <= 40; ++i) cqdecs(1, i) = 6000.0f;
-    for (int i = 1; i <= 25; ++i) mycdecs(1, i) = 6000.0f;
-    nfspec.fill(-4);
-    nispec.fill(0);
-    n10spec.fill(0);
-  }
-
-  void run() {
-    ft8b(newdat, nqsoprogress, nfqso, nftx, nqsotol, lsubtract, nfreqsub, freqsub, cqdecs, mycdecs,
-         lqsoonly, iaptype, f1, xdt, nbadcrc, lqsodone, msg37, msg37_2, xsnr, lswl, lhintoff, nthr,
-         nfreetext, ipass, lft8sens, nsecond, lcandq, ntmpcqsig, ntmpmycsig, npass, nspecial,
-         lhidehash, lft8s, leven, lodd, lsd, i3, n3, nft8depth, nmsgsrcvd, msgsrcvd, lhisbusy,
-         lbraces, lqsoband, llowsync, llowcand, ldd8changed, tmpcqsig, tmpmycsig, tmpqsosig,
-         lhiscallshort, lmycallshort, lnohisgrid, nfspec, nispec, n10spec, lcarrier, xbase);
-  }
-};
 
 using period = farray<float, 1, ft8::kNdd8>;
 
@@ -121,7 +70,15 @@ TEST(AttemptFrequency, PartnerFoundInTheSecondAttemptIsReportedAndSubtractedAtIt
     add_signal(signal->span(), tones_of(sent), kFreq, kDt + 0.5f, amplitude_for(-22.0f));
     for (int n = 1; n <= ft8::kNdd8; ++n) m.dd8(n) = (*noise)(n) + (*signal)(n);
 
-    candidate_call call;
+    // A candidate of outer pass 1 of 3 at depth 3, subtracting, in the QSO band.
+    candidate_args call;
+    call.newdat = 1;
+    call.nqsotol = 20;
+    call.lsubtract = 1;
+    call.npass = 3;
+    call.leven = false;
+    call.lhiscallshort = false;
+    call.lcarrier = false;
     call.f1 = kFreq + c.offset;
     call.xdt = kDt;
     call.run();

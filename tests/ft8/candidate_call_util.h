@@ -12,6 +12,7 @@
 
 #include "codec/packjt77.h"
 #include "fec/fec.h"
+#include "ft8/ft8b.h"
 #include "ft8/ft8b_detail.h"
 #include "ft8b_test_util.h"
 #include "state/ft8_mod1.h"
@@ -61,6 +62,16 @@ struct candidate_args {
     nfspec.fill(-4);
     nispec.fill(0);
     n10spec.fill(0);
+  }
+
+  // The whole call through the decoder's public entry.
+  void run() {
+    ft8b(newdat, nqsoprogress, nfqso, nftx, nqsotol, lsubtract, nfreqsub, freqsub, cqdecs, mycdecs,
+         lqsoonly, iaptype, f1, xdt, nbadcrc, lqsodone, msg37, msg37_2, xsnr, lswl, lhintoff, nthr,
+         nfreetext, ipass, lft8sens, nsecond, lcandq, ntmpcqsig, ntmpmycsig, npass, nspecial,
+         lhidehash, lft8s, leven, lodd, lsd, i3, n3, nft8depth, nmsgsrcvd, msgsrcvd, lhisbusy,
+         lbraces, lqsoband, llowsync, llowcand, ldd8changed, tmpcqsig, tmpmycsig, tmpqsosig,
+         lhiscallshort, lmycallshort, lnohisgrid, nfspec, nispec, n10spec, lcarrier, xbase);
   }
 
   ft8::ft8b_args refs() {
