@@ -136,8 +136,9 @@ TEST(SfoxUnpack, FreeTextMessage) {
   EXPECT_EQ(texts(q.lines(0)), std::vector<std::string>({std::string(26, ' ')}));
 }
 
-TEST(SfoxUnpack, CompoundFoxCall) {
-  // A left-justified compound call in base 38, a grid and the empty-text code.
+// The CQ of message type 3 from the compound Fox call KH1/KH7Z: the call
+// left-justified in base 38 and the grid EN37; the rest is for the caller.
+payload compound_fox_cq() {
   const std::string call = "KH1/KH7Z   ";
   const std::string alphabet = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/";
   unsigned long long n = 0;
@@ -150,6 +151,12 @@ TEST(SfoxUnpack, CompoundFoxCall) {
   bool text = false;
   packgrid(grid, ng, text);
   p.put(59, 15, static_cast<unsigned>(ng));
+  return p;
+}
+
+TEST(SfoxUnpack, CompoundFoxCall) {
+  // With the empty-text code.
+  payload p = compound_fox_cq();
   p.put(74, 32, 203514677);
   EXPECT_EQ(texts(p.lines(1)), std::vector<std::string>({"CQ KH1/KH7Z EN37", "$VERIFY$ KH1/KH7Z 000000"}));
 }
@@ -187,10 +194,6 @@ TEST(SfoxUnpack, HashedFoxCallsAndLongSlots) {
 // something: all blanks, or only dots (trailing dots become blanks), give
 // no text line.
 TEST(SfoxUnpack, CompoundFoxCallTextLine) {
-  const std::string call = "KH1/KH7Z   ";
-  const std::string alphabet = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/";
-  unsigned long long n = 0;
-  for (char ch : call) n = 38 * n + alphabet.find(ch);
   struct c {
     const char* first13;
     const char* second13;
@@ -202,14 +205,7 @@ TEST(SfoxUnpack, CompoundFoxCallTextLine) {
       {"QRV 20M", "TNX.", {"CQ KH1/KH7Z EN37", "      QRV 20M         TNX "}},
   };
   for (const auto& k : cases) {
-    payload p;
-    p.put(327, 3, 3);
-    p.put(1, 58, n);
-    fstr<4> grid("EN37");
-    int ng = 0;
-    bool text = false;
-    packgrid(grid, ng, text);
-    p.put(59, 15, static_cast<unsigned>(ng));
+    payload p = compound_fox_cq();
     fstr<71> a, b;
     packtext77(fstr<13>(k.first13), a);
     packtext77(fstr<13>(k.second13), b);
