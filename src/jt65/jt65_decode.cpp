@@ -361,7 +361,8 @@ struct run : request {
 
     float thresh0 = 0.0f;
     int nfdistort = 1;
-    for (ipass = 1; ipass <= njt65xpass + 5 && !stop; ++ipass) {
+    // In 64 bits: the pass count must not wrap for any argument.
+    for (ipass = 1; ipass <= njt65xpass + 5LL && !stop; ++ipass) {
       newfft = true;
       switch (ipass) {
         case 1: thresh0 = 2.3f; nfdistort = 2; break;
