@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Odd audio and extreme request fields through the real engine, in every mode.
 
-Writes a set of hostile periods (silence, short, long, DC, a full-scale
-spike, clipped loud noise, full-scale noise, a noise burst then silence,
-NaN/Inf and denormal float samples), decodes each through zelvo-decode in
+Writes a set of hostile periods (silence, short, long, DC with and
+without noise, a full-scale spike in silence and in noise, clipped loud
+noise, full-scale noise, noise bursts then silence, a file cut at half
+the period, NaN/Inf and denormal float samples), decodes each through zelvo-decode in
 every mode, and prints per mode the longest engine processor time with the
 period that took it, the decoded lines, and every sanitizer report
 ("runtime error", "ERROR: AddressSanitizer") seen on standard error.
@@ -44,7 +45,7 @@ INT_FIELDS = ["nqsotol", "nqsoprogress", "nftx", "nutc", "nfqso", "nsamp8", "nfa
               "njt65dtwin", "njt65level", "nfmax65", "njt65xpass", "njt65mult", "nlasttx",
               "ndelay", "nft8threads", "nft8depth", "nft4depth", "ntoffset", "nzerosec",
               "nsnrblock", "nyymmdd"]
-EXTREMES = [-2147483648, -1, 2147483647]
+EXTREMES = [-2147483648, -1, 2147483647]  # --extremes picks some of them
 
 
 def write_wav(path, samples, fmt="pcm16"):
@@ -77,14 +78,19 @@ def periods(seed, seconds):
     out.append(("short", gauss(rng, RATE // 2, 300.0), "pcm16"))
     out.append(("long", gauss(rng, int(130 * RATE), 300.0), "pcm16"))
     out.append(("dc", [12000.0] * n, "pcm16"))
+    out.append(("dcnoise", [8000.0 + v for v in gauss(rng, n, 300.0)], "pcm16"))
     spike = [0.0] * n
     spike[mid] = 32767.0
     out.append(("spike", spike, "pcm16"))
+    spike = gauss(rng, n, 300.0)
+    spike[mid] = 32767.0
+    out.append(("spikenoise", spike, "pcm16"))
     out.append(("clipped", gauss(rng, n, 20000.0), "pcm16"))
     out.append(("fullscale", [rng.choice((-32768.0, 32767.0)) * rng.random() for _ in range(n)],
                 "pcm16"))
-    burst = gauss(rng, RATE, 3000.0) + [0.0] * (n - RATE)
-    out.append(("burst", burst, "pcm16"))
+    out.append(("burst", gauss(rng, n // 3, 300.0) + [0.0] * (n - n // 3), "pcm16"))
+    out.append(("loudburst", gauss(rng, RATE, 3000.0) + [0.0] * (n - RATE), "pcm16"))
+    out.append(("cut", gauss(rng, n // 2, 300.0), "pcm16"))
     noisy = [v / 32768.0 for v in gauss(rng, n, 300.0)]
     nan1 = list(noisy)
     nan1[mid + 1234] = float("nan")
@@ -126,7 +132,7 @@ def decoded_lines(out):
     for l in out.splitlines():
         if l.startswith("<") or "input signal low rms" in l or "audio gap" in l:
             continue
-        if "partial loss of data" in l or "nfqso is out of bandwidth" in l:
+        if "partial loss of data" in l or "nfqso is out of bandwidth" in l or "CALL3.TXT" in l:
             continue
         keep.append(l)
     return keep
@@ -149,6 +155,8 @@ def main():
     ap.add_argument("--no-audio", action="store_true", help="only the request fields")
     ap.add_argument("--write", metavar="DIR", help="write the periods to DIR and stop")
     ap.add_argument("--extra", default="", help="more zelvo-decode options, space-separated")
+    ap.add_argument("--extremes", default=",".join(map(str, EXTREMES)),
+                    help="comma-separated values each integer field takes with --fields")
     a = ap.parse_args()
     print("seed %d" % a.seed, flush=True)
     modes = a.modes.split(",")
@@ -183,7 +191,7 @@ def main():
             if not os.path.exists(noise):
                 write_wav(noise, gauss(random.Random(a.seed + 1), int(sec * RATE), 300.0))
             for f in INT_FIELDS:
-                for v in EXTREMES:
+                for v in [int(x) for x in a.extremes.split(",")]:
                     jobs.append((mode, "%s=%d" % (f, v), noise, extra + ["--set", "%s=%d" % (f, v)]))
 
     results = []

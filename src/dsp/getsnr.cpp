@@ -76,7 +76,7 @@ noise_measure noise_window(const float* buf, long first, int ia, int ib, std::ve
       // itself is silent.  Neither is chosen, and an undefined one keeps
       // the next rank from being chosen too, as the ratios would.
       float d;
-      if (q(k - np) > 0.0f)
+      if (q(k - np) != 0.0f)
         d = std::fabs(q(k) / q(k - np) - q(k + np) / q(k));
       else
         d = q(k) > 0.0f ? std::numeric_limits<float>::infinity()

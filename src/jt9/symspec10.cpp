@@ -22,7 +22,7 @@ void chkss10(const stone10_t& stone, float& synchk, float& syncratio, float& ton
   ave /= 850.0f;
   // An empty frame has no sync and no tone balance: zero metrics, which
   // every gate refuses.
-  if (!(ave > 0.0f)) {
+  if (ave == 0.0f) {
     synchk = syncratio = toneratio = 0.0f;
     return;
   }
@@ -46,8 +46,8 @@ void chkss10(const stone10_t& stone, float& synchk, float& syncratio, float& ton
     }
   }
   // With power only in some tones a ratio has no value: zero, refused.
-  toneratio = q > 0.0f ? h / q : 0.0f;
-  syncratio = r > 0.0f ? (q + h) * 9.625f / r : 0.0f;
+  toneratio = q == 0.0f ? 0.0f : h / q;
+  syncratio = r == 0.0f ? 0.0f : (q + h) * 9.625f / r;
 }
 
 void symspec10(wide_t& c5w, float dtsig, float& snrest, float& synchk, scrambled_t& scrambled,

@@ -59,7 +59,7 @@ float data_tones(s3_t& s3, sym69_t& ibest, sym69_t& i2nd, scrambled_t& scrambled
   // Without power beside the peaks (an empty frame) there is nothing to
   // scale by: the powers stay as they are, zero for silence.
   const float ave = srest / 483.0f;
-  if (ave > 0.0f)
+  if (ave != 0.0f)
     for (float& v : s3) v /= ave;
   for (int m = 1; m <= kNdata; ++m) {
     auto x = [&](int t) { return s3(t + 1, m); };
@@ -77,7 +77,7 @@ void chkss2(const stone9_t& stone, float& synchk) {
   for (float v : stone) ave += v;
   ave /= 765.0f;
   // An empty frame has no sync.
-  if (!(ave > 0.0f)) {
+  if (ave == 0.0f) {
     synchk = 0.0f;
     return;
   }

@@ -48,10 +48,10 @@ void best_lag(search_work& w, int i, int lo, int hi, int& jbest, float& vbest) {
 }
 
 // Costas-tone power over the mean power of the other six tones.  Where
-// the other tones hold no power at all (silent steps, or rounding of
-// nearly silent ones) there is no sync to measure: zero.
+// the other tones hold no power at all (silent steps) there is no sync
+// to measure: zero.
 float sync_ratio(float tone, float others) {
-  return others > 0.0f ? tone / (others / 6.0f) : 0.0f;
+  return others == 0.0f ? 0.0f : tone / (others / 6.0f);
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ void sync8_w(int nfa, int nfb, float syncmin, int nfqso, int maxcand, sfox_candi
   const float base = red[static_cast<std::size_t>(ibase)], basew = redw[static_cast<std::size_t>(ibasew)];
   // A band whose sync is zero at the 40th percentile is mostly silent:
   // nothing to scale the scores by, and no candidate.
-  if (!(base > 0.0f) || !(basew > 0.0f)) return;
+  if (base == 0.0f || basew == 0.0f) return;
   for (float& v : red) v /= base;
   for (float& v : redw) v /= basew;
 
