@@ -154,6 +154,9 @@ def main():
     ap.add_argument("--fields", action="store_true", help="also the extreme request fields")
     ap.add_argument("--no-audio", action="store_true", help="only the request fields")
     ap.add_argument("--write", metavar="DIR", help="write the periods to DIR and stop")
+    ap.add_argument("--wav", nargs="*", default=[],
+                    help="ordinary periods (say busy ones from bench/ladder.py --keep) to time "
+                         "in every mode given, in place of the hostile set")
     ap.add_argument("--extra", default="", help="more zelvo-decode options, space-separated")
     ap.add_argument("--extremes", default=",".join(map(str, EXTREMES)),
                     help="comma-separated values each integer field takes with --fields")
@@ -167,7 +170,7 @@ def main():
     wavdir = a.write or tmp
     os.makedirs(wavdir, exist_ok=True)
     files = {}  # (mode-length, name) -> path
-    for seconds in sorted(set(SECONDS.get(m, 60.0) for m in modes)):
+    for seconds in sorted(set(SECONDS.get(m, 60.0) for m in modes)) if not a.wav else []:
         for name, samples, fmt in periods(a.seed, seconds):
             if only and name not in only:
                 continue
@@ -181,7 +184,9 @@ def main():
     jobs = []
     for mode in modes:
         sec = SECONDS.get(mode, 60.0)
-        if not a.no_audio:
+        for path in a.wav:
+            jobs.append((mode, os.path.basename(path), path, extra))
+        if not a.no_audio and not a.wav:
             for (s, name), path in sorted(files.items()):
                 if s == sec:
                     for k in range(a.repeat):
