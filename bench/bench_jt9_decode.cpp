@@ -1,13 +1,17 @@
 // zv-bench-deps: zv_jt9
 // One JT9 interval of 20 signals (-24..-10 dB, 300-2800 Hz) decoded in
 // process by the JT9-only driver at the default depth (3), one JT10
-// interval of 10 signals, and a noise-only JT9 interval.  Each iteration
-// reloads the audio (the decoder subtracts from it) and checks that every
-// signal is decoded and nothing else.  Times are processor time of the
-// decode call.
+// interval of 10 signals, a noise-only JT9 interval, and a JT10 interval
+// of a noise burst then silence (held to the driver's time budget).  Each
+// iteration reloads the audio (the decoder subtracts from it) and checks
+// that every signal is decoded and nothing else.  Times are processor
+// time of the decode call.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <cstdio>
+#include <random>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -93,8 +97,47 @@ void BM_Jt9Busy20(benchmark::State& state) { run(state, busy_signals(20, 125.0f)
 void BM_Jt10Busy10(benchmark::State& state) { run(state, busy_signals(10, 250.0f), true, 2027); }
 void BM_Jt9NoiseOnly(benchmark::State& state) { run(state, {}, false, 2028); }
 
+// A JT10 interval of 20 s of noise, then silence, at depth 3: nothing
+// decodes, and every general candidate runs its Fano decoder to the
+// limit.  The driver's processor-time budget (5 s) must hold all the
+// same; an interval beyond the budget plus a margin of 3 s (for the
+// candidate that crosses it and the second pass's first ones) is an error.
+void BM_Jt10BurstThenSilence(benchmark::State& state) {
+  constexpr unsigned kSeed = 2029;
+  std::printf("interval seed %u, JT10 noise burst of 20 s then silence\n", kSeed);
+  std::mt19937 gen(kSeed);
+  std::normal_distribution<float> g(0.0f, 300.0f);
+  std::vector<float> audio(jt65_mod6.dd.size(), 0.0f);
+  for (std::size_t i = 0; i < 20 * 12000; ++i) audio[i] = g(gen);
+  double worst = 0.0;
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(audio.begin(), audio.end(), jt65_mod6.dd.begin());
+    g_texts.clear();
+    state.ResumeTiming();
+    const std::clock_t t0 = std::clock();
+    jt10_decoder d;
+    d.decode(collect<jt10_decoder>, 0, 1500, 1, 78000, 200, 4000, 100, 184, 0, false, 3, 1,
+             false, false, false, false, false, 0, fstr<12>("K1ABC"), fstr<12>(""), fstr<6>(""));
+    worst = std::max(worst, static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC);
+    lines += g_texts.size();
+  }
+  state.counters["worst_cpu_s"] = worst;
+  if (worst > 5.0 + 3.0)
+    state.SkipWithError(("an interval took " + std::to_string(worst) +
+                         " s of processor time, beyond the 5-s budget and its margin")
+                            .c_str());
+  else if (lines > 0)
+    state.SkipWithError((std::to_string(lines) + " lines decoded from noise").c_str());
+}
+
 BENCHMARK(BM_Jt9Busy20)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_Jt10Busy10)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_Jt9NoiseOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_Jt10BurstThenSilence)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->MeasureProcessCPUTime();
 
 }  // namespace

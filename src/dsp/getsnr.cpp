@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <vector>
 
 #include "dsp/dsp.h"
@@ -69,7 +70,17 @@ noise_measure noise_window(const float* buf, long first, int ia, int ib, std::ve
   if (nbins > 20) {
     float dprev = 1.0e6f;
     for (int k = nh - 2; k <= nh + 2; ++k) {
-      const float d = std::fabs(q(k) / q(k - np) - q(k + np) / q(k));
+      // The powers ascend with the rank, so only a silent stretch of the
+      // band (zero powers at the low ranks) leaves a ratio without a
+      // value: unbounded over a silent rank k - np, undefined when rank k
+      // itself is silent.  Neither is chosen, and an undefined one keeps
+      // the next rank from being chosen too, as the ratios would.
+      float d;
+      if (q(k - np) != 0.0f)
+        d = std::fabs(q(k) / q(k - np) - q(k + np) / q(k));
+      else
+        d = q(k) > 0.0f ? std::numeric_limits<float>::infinity()
+                        : std::numeric_limits<float>::quiet_NaN();
       if (d < dprev) kbest = k;
       dprev = d;
     }
@@ -123,7 +134,11 @@ void getsnr(int nmode, int nfa, int nfb, int nsnrblock, int nutc, float& snoise,
   for (int i = ia; i <= ib; ++i) p += power(c1[i]);
 
   const float a = std::min(13.5f * std::sqrt(a_win.level), 13.5f * std::sqrt(b_win.level));
-  ssnr = 10.0f * std::log10(at_least_one(p / std::min(a_win.total, b_win.total)));
+  // No noise in a window (silence, a short file, a band of fewer than
+  // five bins) leaves nothing to compare the power with: the ratio takes
+  // its floor of 0 dB.  Audio that is not a number still shows as such.
+  const float noise = std::min(a_win.total, b_win.total);
+  ssnr = noise == 0.0f ? 0.0f : 10.0f * std::log10(at_least_one(p / noise));
 
   float& prev = parity == odd ? getsnr_state.snoiseprevodd : getsnr_state.snoiseprevevn;
   if (getsnr_state.first) {

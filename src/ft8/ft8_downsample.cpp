@@ -162,6 +162,7 @@ void ft8_remove_tone(cfloat* c1, int npts, float df, float f0, int nfqso, bool& 
       P += s(j);
       Q += static_cast<float>(j - p) * s(j);
     }
+    if (!(P > 0.0f)) return;  // no power around the peak: nothing to remove
     const float centre = static_cast<float>(p) + Q / P;
     if (!(std::fabs(centre) < 1e6f)) return;  // empty window: no centre
     const int c = nint(centre);

@@ -30,6 +30,21 @@ float probe_sum(const float* raudio, std::initializer_list<std::pair<int, int>> 
   return sum;
 }
 
+// A single NaN or infinity would spread through every spectrum of the
+// period and leave it without a decode: such samples become silence, and
+// one line on standard error says how many there were.
+void silence_non_finite(float* x, int n) {
+  long nbad = 0;
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(x[i])) {
+      x[i] = 0.0f;
+      ++nbad;
+    }
+  if (nbad > 0)
+    std::cerr << " " << nbad << " audio sample(s) not a finite number; decoded as silence"
+              << std::endl;
+}
+
 }  // namespace
 
 void copy_request_audio(params_t& p, const std::int32_t* iaudio, const float* raudio) {
@@ -53,9 +68,10 @@ void copy_request_audio(params_t& p, const std::int32_t* iaudio, const float* ra
         s = probe_sum(raudio, {{1, 10}, {300000, 300010}, {623991, 624000}});
       use_real = s > 0.001f;  // false for silence and for a sum that is not a number
     }
-    if (use_real)
+    if (use_real) {
       std::memcpy(dd.data(), raudio, sizeof(float) * static_cast<std::size_t>(n));
-    else
+      silence_non_finite(dd.data(), n);
+    } else
       for (int i = 1; i <= n; ++i) dd(i) = static_cast<float>(iaudio[i - 1]);
   }
   if (p.nmode == 8) std::memcpy(ft8_mod1.dd8.data(), dd.data(), sizeof(float) * 180000);

@@ -85,9 +85,15 @@ void check_request(params_t& p) {
   // outside 0..24 to one section.
   clamp_field("nqsoprogress", p.nqsoprogress, {0, 5});
   clamp_field("ntrials", p.ntrials, {0, 8});
-  // Effort and multiplier scale step and trial budgets quadratically.
+  // Effort and multiplier scale step and trial budgets quadratically,
+  // the JT10 depth linearly: far beyond these the Fano decoder runs long
+  // enough on noise to find false free text.
   clamp_field("njt10effort", p.njt10effort, {0, 10});
   clamp_field("njt65mult", p.njt65mult, {0, 10});
+  clamp_field("njt10depth", p.njt10depth, {0, 10});
+  // Every JT65 pass from the tenth on repeats the ninth; a few more are
+  // room enough, and the count stays far from wrapping.
+  clamp_field("njt65xpass", p.njt65xpass, {INT_MIN, 10});
 }
 
 }  // namespace zv

@@ -163,12 +163,19 @@ void afc65b(const cfloat* cbase, int nsamp, float rate, float* a, float& syncpk,
         }
         break;  // worse, or not comparable
       }
-      const float shift = d * (1.0f / ((c1 - c2) / (c3 - c2) + 1.0f) + 0.5f);
       // A level figure leaves no parabola: stay on the best point found.
+      // With the last step level alone (c3 = c2) the vertex lies half a
+      // step back; with all three level there is none.
+      float shift = d;
+      if (c3 != c2)
+        shift = d * (1.0f / ((c1 - c2) / (c3 - c2) + 1.0f) + 0.5f);
+      else if (c1 != c2)
+        shift = 0.5f * d;
       a[j] -= std::isfinite(shift) ? shift : d;
     }
     const float f = chisq();
-    if (f / f0 > 0.9999f) break;
+    // A zero measure before leaves no ratio: only a rise ends the search.
+    if (f0 != 0.0f ? f / f0 > 0.9999f : f > 0.0f) break;
     f0 = f;
   }
   const float scale = 1378.125f / rate;

@@ -337,7 +337,8 @@ struct run : request {
     jt65_mod8.maxsync2freq = 0.0f;
 
     pass_plan plan;
-    for (ipass = 1; ipass <= njt65xpass + 5 && !stop; ++ipass) {
+    // In 64 bits: the pass count must not wrap for any argument.
+    for (ipass = 1; ipass <= njt65xpass + 5LL && !stop; ++ipass) {
       newfft = true;
       plan = plan_pass(ipass, ncandth25, lhint, lkeephint, nfqso, plan, st.hint_on);
       if (plan.skip) continue;

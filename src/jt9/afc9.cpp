@@ -98,7 +98,9 @@ void afc(frame_t& c3, float fsdown, float* a, float& syncpk) {
       if (j < 2) astep[j] *= static_cast<float>(count) / 3.0f;
     }
     m = eval();
-    if (m / mprev > 0.99f) break;
+    // A previous sweep without sync power gives no ratio to judge by:
+    // the sweeps go on until their budget ends.
+    if (mprev != 0.0f && m / mprev > 0.99f) break;
     if (--sweeps == 0) break;
     mprev = m;
   }

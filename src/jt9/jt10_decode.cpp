@@ -144,7 +144,10 @@ void jt10_decoder::decode(jt10_callback cb, int nutc, int nfqso, int newdat9, in
       const int got = try_candidate(ipass, kind::general, bin, bin_freq10(bin),
                                     false, 0.0f, static_cast<int>(std::clamp(limit, 0LL, 2000000000LL)));
       if (got >= 0) ++ntried;
-      if (got == 1 && cpu_seconds_since(t0) > (lswl ? 10.0f : 5.0f)) break;
+      // Checked after every candidate, not only after a report: a period
+      // that yields nothing (a burst then silence, a cut file) would
+      // otherwise spend the full Fano limit on each of 200 candidates.
+      if (cpu_seconds_since(t0) > (lswl ? 10.0f : 5.0f)) break;
     }
   }
 }

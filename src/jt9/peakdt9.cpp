@@ -40,6 +40,9 @@ void peakdt(const baseband_t& c2, frame_t& c3, float& dtsig, bool ldtgiven, floa
         else
           sdata += pj;
       }
+      // A lag whose data symbols hold no power (an empty stretch of the
+      // baseband) gives no ratio and is not taken.
+      if (!(sdata > 0.0f)) continue;
       const float sync = (ssync / 16.0f) / (sdata / 69.0f) - 1.0f;
       if (sync > best) {
         best = sync;

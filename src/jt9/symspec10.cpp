@@ -20,6 +20,12 @@ void chkss10(const stone10_t& stone, float& synchk, float& syncratio, float& ton
   float ave = 0.0f;
   for (float v : stone) ave += v;
   ave /= 850.0f;
+  // An empty frame has no sync and no tone balance: zero metrics, which
+  // every gate refuses.
+  if (ave == 0.0f) {
+    synchk = syncratio = toneratio = 0.0f;
+    return;
+  }
   float s = 0.0f;
   for (int k = 1; k <= kNsync; ++k) {
     const auto u = static_cast<std::size_t>(k - 1);
@@ -39,8 +45,9 @@ void chkss10(const stone10_t& stone, float& synchk, float& syncratio, float& ton
       r += stone(1, j) + stone(2, j);
     }
   }
-  toneratio = h / q;
-  syncratio = (q + h) * 9.625f / r;
+  // With power only in some tones a ratio has no value: zero, refused.
+  toneratio = q == 0.0f ? 0.0f : h / q;
+  syncratio = r == 0.0f ? 0.0f : (q + h) * 9.625f / r;
 }
 
 void symspec10(wide_t& c5w, float dtsig, float& snrest, float& synchk, scrambled_t& scrambled,

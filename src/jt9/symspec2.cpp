@@ -56,8 +56,11 @@ float data_tones(s3_t& s3, sym69_t& ibest, sym69_t& i2nd, scrambled_t& scrambled
     smax += top;
     srest += sum - top;
   }
+  // Without power beside the peaks (an empty frame) there is nothing to
+  // scale by: the powers stay as they are, zero for silence.
   const float ave = srest / 483.0f;
-  for (float& v : s3) v /= ave;
+  if (ave != 0.0f)
+    for (float& v : s3) v /= ave;
   for (int m = 1; m <= kNdata; ++m) {
     auto x = [&](int t) { return s3(t + 1, m); };
     auto mx = [&](int a, int b, int c, int d) { return std::max({x(a), x(b), x(c), x(d)}); };
@@ -73,6 +76,11 @@ void chkss2(const stone9_t& stone, float& synchk) {
   float ave = 0.0f;
   for (float v : stone) ave += v;
   ave /= 765.0f;
+  // An empty frame has no sync.
+  if (ave == 0.0f) {
+    synchk = 0.0f;
+    return;
+  }
   const auto& isync = isync9();
   float s = 0.0f;
   for (int j = 1; j <= kNsym; ++j)

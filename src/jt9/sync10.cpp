@@ -109,8 +109,12 @@ void sync10(int nhalfsym, int ia, int ib, int nqsobin, float thresh_general,
   farray<float, 1, kNbins10> ccfred1;
   ccfred1.fill(0.0f);
   for (int i = ia; i <= ib; ++i) {
-    if (i >= ia + 9 && i <= ib - 8)
-      ccfred1(i) = 2.0f * ccfred(i) * ccfred(i) / (ccfred(i - 8) + ccfred(i + 8));
+    // Neighbours without sync (no spectra, as with no half-symbols
+    // given) leave nothing to compare with: the bin keeps its own value,
+    // as at the band edges.
+    const float neighbours = i >= ia + 9 && i <= ib - 8 ? ccfred(i - 8) + ccfred(i + 8) : 0.0f;
+    if (neighbours != 0.0f)
+      ccfred1(i) = 2.0f * ccfred(i) * ccfred(i) / neighbours;
     else
       ccfred1(i) = ccfred(i);
   }

@@ -47,6 +47,13 @@ void best_lag(search_work& w, int i, int lo, int hi, int& jbest, float& vbest) {
     }
 }
 
+// Costas-tone power over the mean power of the other six tones.  Where
+// the other tones hold no power at all (silent steps) there is no sync
+// to measure: zero.
+float sync_ratio(float tone, float others) {
+  return others == 0.0f ? 0.0f : tone / (others / 6.0f);
+}
+
 }  // namespace
 
 void sync8_w(int nfa, int nfb, float syncmin, int nfqso, int maxcand, sfox_candidates& candidate,
@@ -83,8 +90,8 @@ void sync8_w(int nfa, int nfb, float syncmin, int nfqso, int maxcand, sfox_candi
         if (m + 288 <= kNsteps) add(m + 288, tc, t0c);
       }
       const float t = ta + tb + tc, t0 = t0a + t0b + t0c;
-      const float abc = t / ((t0 - t) / 6.0f);
-      const float bc = (tb + tc) / ((t0b + t0c - tb - tc) / 6.0f);
+      const float abc = sync_ratio(t, t0 - t);
+      const float bc = sync_ratio(tb + tc, t0b + t0c - tb - tc);
       w->sync(i, j) = (std::isnan(abc) || std::isnan(bc)) ? abc : std::max(abc, bc);
     }
   }
@@ -105,6 +112,9 @@ void sync8_w(int nfa, int nfb, float syncmin, int nfqso, int maxcand, sfox_candi
   const int ibase = std::clamp(ia + indx[static_cast<std::size_t>(npctile - 1)] - 1, 1, kNbins);
   const int ibasew = std::clamp(ia + indxw[static_cast<std::size_t>(npctile - 1)] - 1, 1, kNbins);
   const float base = red[static_cast<std::size_t>(ibase)], basew = redw[static_cast<std::size_t>(ibasew)];
+  // A band whose sync is zero at the 40th percentile is mostly silent:
+  // nothing to scale the scores by, and no candidate.
+  if (base == 0.0f || basew == 0.0f) return;
   for (float& v : red) v /= base;
   for (float& v : redw) v /= basew;
 

@@ -73,11 +73,17 @@ TEST(Getsnr, NoiseFigureAveragesWithThePreviousPeriodOfTheSameParity) {
   getsnr(65, 200, 3000, 100, 1235, snoise, ssnr);  // odd again; kept aj
   EXPECT_NEAR(snoise, db20(aj), 1e-3f);
 
-  // Silence: the amplitude is 0, the ratio 0/0 shows as not a number.
+  // Silence: the amplitude is 0, and with no noise to compare with the
+  // ratio takes its floor, 0 dB.  So does a short period: audio up to
+  // the power window, silence in the second noise window.
   dd.fill(0.0f);
   getsnr(65, 200, 3000, 100, -1, snoise, ssnr);  // -1 mod 2 is -1: neither
   EXPECT_EQ(snoise, 0.0f);
-  EXPECT_TRUE(std::isnan(ssnr));
+  EXPECT_EQ(ssnr, 0.0f);
+  fill_noise(dd, 100.0f, kSeed + 3);
+  for (long i = 3456L * 100 - 511; i <= 3456L * 100; ++i) dd(i) = 0.0f;
+  getsnr(65, 200, 3000, 100, -1, snoise, ssnr);
+  EXPECT_EQ(ssnr, 0.0f);
 }
 
 // In-band power over noise: a tone in the power window raises ssnr only

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
@@ -84,6 +86,48 @@ TEST(AudioCopy, RealSamplesUnlessSilentAtTheProbes) {
   p = record(4);
   copy_request_audio(p, a->iaudio.data(), a->raudio.data());
   EXPECT_EQ(ft4_mod1.dd4(73728), 7.0f);
+}
+
+// One NaN or infinity would spread through every spectrum of the period:
+// each becomes silence, the other samples pass unchanged, and one line on
+// standard error counts them.
+TEST(AudioCopy, NonFiniteRealSamplesBecomeSilence) {
+  auto a = std::make_unique<audio_arrays>();
+  std::fill(a->raudio.begin(), a->raudio.end(), 0.25f);
+  const float inf = std::numeric_limits<float>::infinity();
+  struct c {
+    int nmode;
+    std::vector<int> at;  // 1-based samples made non-finite, outside the probes
+  };
+  for (const auto& k : std::vector<c>{{8, {5000, 180000}}, {4, {73728}}, {65, {11, 623990, 450000}}}) {
+    SCOPED_TRACE("mode " + std::to_string(k.nmode));
+    std::fill(a->raudio.begin(), a->raudio.end(), 0.25f);
+    const float bad[] = {std::nanf(""), inf, -inf};
+    for (std::size_t j = 0; j < k.at.size(); ++j)
+      a->raudio[static_cast<std::size_t>(k.at[j] - 1)] = bad[j % 3];
+    params_t p = record(k.nmode);
+    testing::internal::CaptureStderr();
+    copy_request_audio(p, a->iaudio.data(), a->raudio.data());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              " " + std::to_string(k.at.size()) +
+                  " audio sample(s) not a finite number; decoded as silence\n");
+    for (int i : k.at) {
+      EXPECT_EQ(jt65_mod6.dd(i), 0.0f) << i;
+      if (k.nmode == 8) {
+        EXPECT_EQ(ft8_mod1.dd8(i), 0.0f) << i;
+      }
+      if (k.nmode == 4) {
+        EXPECT_EQ(ft4_mod1.dd4(i), 0.0f) << i;
+      }
+      EXPECT_EQ(jt65_mod6.dd(i - 1), 0.25f) << i;
+    }
+  }
+  // Finite audio says nothing.
+  std::fill(a->raudio.begin(), a->raudio.end(), 0.25f);
+  params_t p = record(65);
+  testing::internal::CaptureStderr();
+  copy_request_audio(p, a->iaudio.data(), a->raudio.data());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(AudioCopy, Ft8FileDataBlocks) {
@@ -244,6 +288,8 @@ TEST(RequestCheck, OutOfRangeFieldsAreClampedAndNamed) {
       {"nqsoprogress", 6, 8, 5},  {"nqsoprogress", -1, 4, 0},
       {"ntrials", 9, 65, 8},      {"njt10effort", 100, 10, 10},
       {"njt65mult", 1000, 65, 10},
+      {"njt10depth", 300, 10, 10}, {"njt10depth", -1, 10, 0},
+      {"njt65xpass", INT_MAX, 65, 10}, {"njt65xpass", 11, 74, 10},
       // an unknown mode is named as well
       {"nsnrblock", 500, 7, 180, 2}, {"nhalfsym", 185, 0, 179, 2},
   };

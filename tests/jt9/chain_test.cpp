@@ -93,9 +93,22 @@ TEST(Chain, SilentIntervalGivesFiniteSnrAndZeroSoftBits) {
   bool newdat = true;
   jt9::softsym10(78000, newdat, 1500.0f, false, 0.0f, o);
   // No power at all: the JT10 estimate is held at -99 dB instead of
-  // minus infinity, and there is nothing to tell the bits apart.
+  // minus infinity, and there is nothing to tell the bits apart.  The
+  // sync measures are zero, which every gate refuses, and the time
+  // search takes no lag.
   EXPECT_EQ(o.snrest, -99.0f);
   for (int i = 0; i <= 205; ++i) EXPECT_EQ(o.isoft(i), 0);
+  EXPECT_EQ(o.synchk, 0.0f);
+  EXPECT_EQ(o.syncratio, 0.0f);
+  EXPECT_EQ(o.toneratio, 0.0f);
+  EXPECT_TRUE(std::isfinite(o.dtsig));
+  jt9::chain_out o9;
+  newdat = true;
+  jt9::softsym9s(78000, newdat, 1500.0f, false, 0.0f, o9);
+  EXPECT_EQ(o9.synchk, 0.0f);
+  EXPECT_TRUE(std::isfinite(o9.snrest));
+  EXPECT_TRUE(std::isfinite(o9.dtsig));
+  for (int i = 0; i <= 205; ++i) EXPECT_EQ(o9.isoft(i), 0);
   EXPECT_EQ(jt9::snr_db(-INFINITY), -99);
   EXPECT_EQ(jt9::snr_db(NAN), -99);
   EXPECT_EQ(jt9::snr_db(-25.5f), -26);

@@ -116,6 +116,10 @@ TEST(Search, StepCountsAndBandsBeyondTheBuffersAreLimited) {
     int n = 0;
     jt9::sync10(nhalfsym, -100, 99999, 14000, 2.6f, 2.0f, n, 1, carxf, ca10);
     for (int i = 1; i <= jt9::kNbins9; ++i) EXPECT_FALSE(std::isnan(ccfred(i)));
+    // No half-symbols, no spectra: no JT10 candidate.
+    if (nhalfsym <= 0) {
+      EXPECT_EQ(n, 0);
+    }
   }
   // An empty band yields nothing.
   jt9::sync9(173, -9, 18, 3000, 2000, ccfred, red2);

@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -150,6 +155,82 @@ TEST_F(Ft8RoundTrip, APrioriDecodeOnlyWithTheOwnCallSet) {
     }
   }
   EXPECT_TRUE(found);
+}
+
+// The 16-bit samples of a WAV file written by the generator.
+std::vector<std::int16_t> read_pcm16(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[12];
+  in.read(head, 12);
+  for (;;) {
+    char ch[8];
+    if (!in.read(ch, 8)) return {};
+    std::uint32_t size;
+    std::memcpy(&size, ch + 4, 4);
+    if (std::string(ch, 4) == "data") {
+      std::vector<std::int16_t> s(size / 2);
+      in.read(reinterpret_cast<char*>(s.data()), static_cast<std::streamsize>(size & ~1u));
+      return s;
+    }
+    in.seekg(size + (size & 1u), std::ios::cur);
+  }
+}
+
+// The same samples as a 32-bit float WAV file (full scale 1.0).
+void write_float_wav(const fs::path& path, const std::vector<float>& x) {
+  std::ofstream f(path, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+  const auto data = static_cast<std::uint32_t>(4 * x.size());
+  f.write("RIFF", 4);
+  u32(36 + data);
+  f.write("WAVEfmt ", 8);
+  u32(16);
+  u16(3);  // IEEE float
+  u16(1);
+  u32(12000);
+  u32(48000);
+  u16(4);
+  u16(32);
+  f.write("data", 4);
+  u32(data);
+  f.write(reinterpret_cast<const char*>(x.data()), data);
+}
+
+// A busy period handed over as float samples with one NaN (away from the
+// samples the engine probes to choose between its two audio arrays)
+// decodes the same messages as without it.
+TEST_F(Ft8RoundTrip, OneNonFiniteSampleLeavesThePeriodDecodable) {
+  const std::vector<sig> sigs = {{600, 0.0f, -10, "CQ K1ABC FN42"},
+                                 {1150, 0.5f, -12, "W9XYZ K1ABC -07"},
+                                 {2310, -0.3f, -14, "G4ABC DL1XYZ R-11"}};
+  const fs::path pcm = synth(sigs, 13);
+  // One section: concurrent sections may subtract in either order and
+  // move a level or a frequency by one step from run to run.
+  auto by_text = [](std::vector<decoded> v) {
+    std::sort(v.begin(), v.end(), [](const decoded& a, const decoded& b) { return a.msg < b.msg; });
+    return v;
+  };
+  const auto plain = by_text(decode(pcm, {"--threads", "1"}));
+  expect_all(sigs, plain);
+  std::vector<float> x;
+  for (std::int16_t v : read_pcm16(pcm)) x.push_back(static_cast<float>(v) / 32768.0f);
+  ASSERT_GT(x.size(), 100000u);
+  for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(bad);
+    std::vector<float> y = x;
+    y[100000] = bad;
+    const fs::path f = dir_ / "float.wav";
+    write_float_wav(f, y);
+    const auto got = by_text(decode(f, {"--threads", "1"}));
+    ASSERT_EQ(got.size(), plain.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].msg, plain[i].msg);
+      EXPECT_EQ(got[i].freq, plain[i].freq);
+      EXPECT_EQ(got[i].snr, plain[i].snr);
+      EXPECT_EQ(got[i].dt, plain[i].dt);
+    }
+  }
 }
 
 TEST_F(Ft8RoundTrip, NoiseAloneDecodesNothing) {

@@ -19,10 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A 16-bit PCM WAV file of `seconds` of silence.
-void write_wav(const fs::path& path, double seconds, int rate = 12000, int channels = 1) {
+// A 16-bit PCM WAV file of `seconds` of silence.  With `held` below
+// `seconds` the file is cut after `held` seconds of samples, its header
+// still announcing all of them.
+void write_wav(const fs::path& path, double seconds, int rate = 12000, int channels = 1,
+               double held = -1.0) {
   const std::uint32_t frames = static_cast<std::uint32_t>(seconds * rate);
   const std::uint32_t data = frames * 2u * static_cast<std::uint32_t>(channels);
+  const std::uint32_t written =
+      held < 0.0 ? data : static_cast<std::uint32_t>(held * rate) * 2u * static_cast<std::uint32_t>(channels);
   std::ofstream f(path, std::ios::binary);
   auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
   auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
@@ -38,7 +43,7 @@ void write_wav(const fs::path& path, double seconds, int rate = 12000, int chann
   u16(16);
   f.write("data", 4);
   u32(data);
-  const std::vector<char> zeros(data, 0);
+  const std::vector<char> zeros(written, 0);
   f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
 }
 
@@ -197,6 +202,7 @@ TEST_F(ZelvoDecode, RefusesWhatItCannotHandOver) {
       {{rate.string()}, "only 12000 Hz mono"},
       {{stereo.string()}, "only 12000 Hz mono"},
       {{(dir_ / "missing.wav").string()}, "cannot read"},
+      {{dir_.string()}, dir_.string() + ": is a directory, not a WAV file"},
       {{"--mode", "psk31", ok.string()}, "unknown mode"},
       {{"--set", "nosuch=1", ok.string()}, "no record field"},
       {{"--set", "nfa=low", ok.string()}, "not an integer"},
@@ -212,6 +218,35 @@ TEST_F(ZelvoDecode, RefusesWhatItCannotHandOver) {
     EXPECT_NE(r.err.find(k.err_has), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
+}
+
+// A file cut short is said to be so and decoded as far as it goes: the
+// period is handed over and finishes.
+TEST_F(ZelvoDecode, TruncatedFileIsNamedAndDecoded) {
+  struct c {
+    double announced, held;
+    std::string err;
+  };
+  const std::vector<c> cases = {
+      {15.0, 1.0, "truncated: the header announces 180000 samples, the file holds 12000; decoding those"},
+      {15.0, 0.0, "truncated: the header announces 180000 samples, the file holds 0; decoding those"},
+      {0.0, 0.0, "holds no samples; decoded as a silent period"},
+  };
+  // One run over every case and a whole file, which says nothing.
+  std::vector<std::string> args = {"--mode", "ft8"};
+  std::string want;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const fs::path p = dir_ / ("cut" + std::to_string(i) + ".wav");
+    write_wav(p, cases[i].announced, 12000, 1, cases[i].held);
+    args.push_back(p.string());
+    want += "zelvo-decode: " + p.string() + ": " + cases[i].err + "\n";
+  }
+  args.push_back(wav("whole.wav", 15.0).string());
+  nfiles_ = cases.size() + 1;
+  const auto r = decode(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, want);
+  EXPECT_EQ(lines_starting(r.out, "<DecodeFinished>").size(), nfiles_) << r.out;
 }
 
 TEST_F(ZelvoDecode, EngineThatDiesIsAFailure) {
