@@ -11,6 +11,7 @@
 #include "ft8/ft8_driver.h"
 #include "ft8/ft8_dsp.h"
 #include "ft8/section_audio.h"
+#include "state/ft8_section_contact.h"
 #include "state/ft8_mod1.h"
 #include "ft8/ft8_report.h"
 #include "ft8/ft8b.h"
@@ -254,12 +255,15 @@ void ft8_decoder::decode(ft8_callback cb, int nqsoprogress, int nfqso, int ndept
   // releases the held messages of all in section order, makes the half-
   // sample shifts, and sets up the shared search; (3) each has built its
   // slice of the spectrogram; (4) each has built its slice of the sync
-  // map.  Then each selects and decodes its own candidates.  With one
-  // section the meetings are passed at once and changes go straight into
-  // dd8.
+  // map.  Then each selects and decodes its own candidates.  The contact
+  // state (partner message, contact flags, nonstandard calls) follows the
+  // same rule as the audio: its changes are merged at meeting (1), in
+  // section order.  With one section the meetings are passed at once and
+  // changes go straight into dd8 and ft8_mod1.
   const int n = numthreads;
   const bool separate = n > 1;
   section_audio_begin(nthr, separate, nfa, nfb);
+  section_contact_begin(nthr, separate);
   w.ctx = ctx;
   w.held.clear();
   ctx.held = separate ? &w.held : nullptr;
@@ -273,6 +277,7 @@ void ft8_decoder::decode(ft8_callback cb, int nqsoprogress, int nfqso, int ndept
     }
     st.barrier.arrive_and_wait(n, [&] {
       if (separate) {
+        section_contact_merge(n);
         section_audio_run_deferred(n);
         for (int k = 1; k <= n; ++k) release_held_reports(st.work(k).ctx, st.work(k).held);
       }
@@ -374,6 +379,7 @@ void ft8_decoder::decode(ft8_callback cb, int nqsoprogress, int nfqso, int ndept
     st.dd8saved = false;
   });
   section_audio_end();
+  section_contact_end();
   hold_reports_here(nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "ft8/ft8b_detail.h"
+#include "state/ft8_section_contact.h"
 #include "support/fmath.h"
 
 namespace zv {
@@ -22,12 +23,8 @@ bool starts_with(const fstr<37>& s, std::string_view p) { return s.view().substr
 // get their time from the partner's last message or the heard-call DTs.
 void ft8b_call::dt_source() {
   auto& m = ft8_mod1;
-  if (!a.lqsoband || a.lqsodone || m.lqsomsgdcd.load() != 0) return;
-  lastrxmsg_struct last;
-  {
-    std::lock_guard<std::mutex> lock(m.locks.lastrxmsg);
-    last = m.lastrxmsg;
-  }
+  if (!a.lqsoband || a.lqsodone || section_lqsomsgdcd() != 0) return;
+  const lastrxmsg_struct last = section_lastrxmsg();
   const bool has_last = last.flag == 1;
   const float fdist = std::fabs(a.f1 - static_cast<float>(a.nfqso));
   if (!a.lhintoff && m.nlasttx >= 1 && m.nlasttx <= 4 && fdist < 2.51f) {

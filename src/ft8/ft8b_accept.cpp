@@ -6,6 +6,7 @@
 
 #include "codec/packjt77.h"
 #include "ft8/ft8b_detail.h"
+#include "state/ft8_section_contact.h"
 #include "validate/validate.h"
 
 namespace zv::ft8 {
@@ -237,7 +238,7 @@ void ft8b_call::accept() {
         }
       }
     }
-    if (m.lhound && std::fabs(a.f1 - static_cast<float>(a.nfqso)) < 2.0f) m.lqsomsgdcd = 1;
+    if (m.lhound && std::fabs(a.f1 - static_cast<float>(a.nfqso)) < 2.0f) section_set_lqsomsgdcd();
   }
 
   float raw = 0.0f;

@@ -11,6 +11,7 @@
 #include "ft8/ft8_waveform.h"
 #include "ft8/ft8_report.h"
 #include "ft8/ft8b_detail.h"
+#include "state/ft8_section_contact.h"
 #include "validate/validate.h"
 
 namespace zv::ft8 {
@@ -44,20 +45,15 @@ void ft8b_call::bookkeeping() {
   const bool to_me_from_him = m.msgroot.len_trim() > 0 && starts_with(msg, root);
   if (!ldupe && at_rx && (a.i3 == 1 || a.lft8s)) {
     if (to_me_from_him) {
-      {
-        std::lock_guard<std::mutex> lock(m.locks.lastrxmsg);
-        m.lasthcall = m.hiscall;
-        m.lastrxmsg.msg = msg;
-        m.lastrxmsg.dt = a.xdt - 0.5f;
-        m.lastrxmsg.flag = 1;
-      }
-      m.lqsomsgdcd = 1;
+      section_note_partner_message(m.hiscall, msg, a.xdt - 0.5f);
+      section_set_lqsomsgdcd();
     } else if (!a.lft8s && m.mycalllen1 > 2 && !starts_with(msg, myt + " ") &&
                !hist.empty() && msg.index(" " + hist + " ") > 0) {
       a.lhisbusy = true;
     }
   }
-  if (m.hiscall.len_trim() > 3 && m.lqsomsgdcd.load() == 0 && to_me_from_him) m.lqsomsgdcd = 1;
+  if (m.hiscall.len_trim() > 3 && section_lqsomsgdcd() == 0 && to_me_from_him)
+    section_set_lqsomsgdcd();
 
   const int L = m.hiscall.len_trim();
   if (!a.lhintoff && !ldupe && at_rx && m.nlasttx >= 1 && m.nlasttx <= 5 &&
@@ -141,23 +137,12 @@ void ft8b_call::bookkeeping() {
         call = s.substr(0, b1);
       else if (b1 != std::string::npos)
         call = s.substr(b1 + 1, (b3 == std::string::npos ? s.size() : b3) - b1 - 1);
-      if (!call.is_blank()) {
-        bool known = false;
-        {
-          std::lock_guard<std::mutex> lock(m.locks.store_nonstdcall);
-          for (int i = 1; i <= 30; ++i)
-            if (m.nonstdc(i) == call) known = true;
-          if (!known) {
-            for (int i = 30; i >= 2; --i) m.nonstdc(i) = m.nonstdc(i - 1);
-            m.nonstdc(1) = call;
-          }
-        }
-      }
+      if (!call.is_blank()) section_store_nonstdc(call);
     }
   }
 
   // Message-form flags of a compound partner call (Hound mode).
-  if (m.lhound && a.nsecond == 0 && !m.lmshv && !m.lpelmix && m.hiscall.len_trim() > 4 &&
+  if (m.lhound && a.nsecond == 0 && !section_lmshv() && !section_lpelmix() && m.hiscall.len_trim() > 4 &&
       m.hiscall.index("/") > 1) {
     bool set_lmshv = false, set_pelmix = false;
     if (packjt77.lcommonft8b) {
@@ -176,14 +161,8 @@ void ft8b_call::bookkeeping() {
           set_pelmix = msg.index(" " + std::string(m.hisbcall.trimmed()) + " ") > 4;
       }
     }
-    if (set_lmshv) {
-      std::lock_guard<std::mutex> lock(m.locks.lmshv);
-      m.lmshv = true;
-    }
-    if (set_pelmix) {
-      std::lock_guard<std::mutex> lock(m.locks.lpelmix);
-      m.lpelmix = true;
-    }
+    if (set_lmshv) section_set_lmshv();
+    if (set_pelmix) section_set_lpelmix();
   }
 
   if (a.lsubtract != 0) subtract_signal(ldupe);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ft8/ft8b_detail.h"
+#include "state/ft8_section_contact.h"
 #include "support/fmath.h"
 
 namespace zv::ft8 {
@@ -14,7 +15,7 @@ void ft8b_call::reply_flags() {
   const float f1 = a.f1;
   const bool near_rx = std::fabs(static_cast<float>(a.nfqso) - f1) < static_cast<float>(a.nqsotol);
   const bool near_tx = std::fabs(static_cast<float>(a.nftx) - f1) < static_cast<float>(a.nqsotol);
-  if (m.lqsomsgdcd.load() != 0 || !(near_rx || near_tx) || !m.lapmyc || m.hiscall.len_trim() <= 2)
+  if (section_lqsomsgdcd() != 0 || !(near_rx || near_tx) || !m.lapmyc || m.hiscall.len_trim() <= 2)
     return;
   int n19 = 0, n22 = 0;
   for (int k = 8; k <= 29; ++k) {
@@ -56,11 +57,11 @@ void ft8b_call::hound_flags() {
   };
   for (int k = 18; k <= 29; ++k) spec_match(k);
   spec_match(32);
-  const bool std_pair = (m.lmycallstd && m.lhiscallstd) || m.lpelmix;
+  const bool std_pair = (m.lmycallstd && m.lhiscallstd) || section_lpelmix();
   int nreply = 0;
   for (int k = 8; k <= 26; ++k) {
     const int t = hard_tone(w.s8, k);
-    if (std_pair ? t == m.idtonefox73(k - 7) : (m.lmshv && t == m.idtone56(1, k - 7))) ++nreply;
+    if (std_pair ? t == m.idtonefox73(k - 7) : (section_lmshv() && t == m.idtone56(1, k - 7))) ++nreply;
   }
   if (hard_tone(w.s8, 32) == m.idtone56(1, 25)) ++nreply;
   const float r = nreply == 0 ? 1.0f : static_cast<float>(nreply);
@@ -72,7 +73,7 @@ void ft8b_call::hound_flags() {
     ++nfull;
     if (j >= 11) ++nlate;
   }
-  if (std_pair || m.lmshv) {
+  if (std_pair || section_lmshv()) {
     if (nfull > 30) {
       lfoxspec = false;
       lfoxrr73 = true;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "ft8/ft8b_detail.h"
+#include "state/ft8_section_contact.h"
 #include "validate/validate.h"
 
 namespace zv::ft8 {
@@ -57,11 +58,7 @@ step ft8b_call::previous_period_shortcut() {
 bool ft8b_call::partner_cascade(bool roots, bool need_dt_match) {
   const int ip = a.ipass;
   if (need_dt_match && ip <= 2) {
-    lastrxmsg_struct last;
-    {
-      std::lock_guard<std::mutex> lock(ft8_mod1.locks.lastrxmsg);
-      last = ft8_mod1.lastrxmsg;
-    }
+    const lastrxmsg_struct last = section_lastrxmsg();
     if (!(std::fabs(last.dt - (a.xdt - 0.5f)) < 0.1f)) return false;
   }
   const ft8_spectra* list[4] = {&w.s8, &w.s8eq, &w.s8half, &w.s8full};
@@ -88,7 +85,7 @@ bool ft8b_call::partner_cascade(bool roots, bool need_dt_match) {
 
 step ft8b_call::partner_attempt() {
   auto& m = ft8_mod1;
-  if (m.lqsomsgdcd.load() != 0 || !(m.lmycallstd || m.lhiscallstd) || a.lqsodone ||
+  if (section_lqsomsgdcd() != 0 || !(m.lmycallstd || m.lhiscallstd) || a.lqsodone ||
       !(dfqso < 2.0f))
     return step::failed;
   if (lspecial) ftsratio = 0.0f;

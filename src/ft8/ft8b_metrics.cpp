@@ -6,6 +6,7 @@
 
 #include "dsp/dsp.h"
 #include "ft8/ft8b_detail.h"
+#include "state/ft8_section_contact.h"
 
 namespace zv::ft8 {
 
@@ -85,7 +86,7 @@ void ft8b_call::classify() {
   nbaserounds = 2;
   if (!a.lft8sens && !a.lswl && dfqso >= 2.0f) {
     const bool own_tx = !m.lhound && m.lapmyc && std::fabs(static_cast<float>(a.nftx) - a.f1) < 2.0f &&
-                        m.lqsomsgdcd.load() == 0 && !a.lqsodone &&
+                        section_lqsomsgdcd() == 0 && !a.lqsodone &&
                         (m.lskiptx1 ? m.nlasttx == 2 : m.nlasttx == 1);
     nbaserounds = own_tx ? 2 : 1;
   }
@@ -117,7 +118,7 @@ void ft8b_call::classify() {
   if (lmycand && m.lmycallstd) {
     nrounds = 6;
     if (lists && search(a.leven ? m.evenmyc : m.oddmyc, 5)) nrounds = 8;
-    if (m.lhiscallstd && nhistone > 2 && m.lqsomsgdcd.load() == 0 &&
+    if (m.lhiscallstd && nhistone > 2 && section_lqsomsgdcd() == 0 &&
         dfqso < static_cast<float>(a.nqsotol) / 2.0f) {
       lhislist = true;
       nrounds = 9;

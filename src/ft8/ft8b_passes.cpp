@@ -10,6 +10,7 @@
 #include "ft8/ft8_waveform.h"
 #include "ft8/ft8b_detail.h"
 #include "state/ft8_aptypes.h"
+#include "state/ft8_section_contact.h"
 #include "validate/validate.h"
 
 namespace zv::ft8 {
@@ -35,7 +36,7 @@ bool is_dx_search(int t) { return t == 31 || t == 35 || t == 36; }
 // isd; false skips it.
 bool ft8b_call::ap_pass_runs(int isd, int t, int table) const {
   auto& m = ft8_mod1;
-  const bool qsomsg = m.lqsomsgdcd.load() != 0;
+  const bool qsomsg = section_lqsomsgdcd() != 0;
   const bool partner = !a.lhiscallshort;
   const float f1 = a.f1;
   const float tol = static_cast<float>(a.nqsotol);
@@ -253,13 +254,13 @@ bool ft8b_call::ap_setup(int jpass, int t, int table, float apmag, const llr174&
           if (!my_std) return false;
           ap.put(1, 58, m.apsym, 1);
         } else if (!compound) {
-          if (!(m.lmshv && my_std)) return false;
+          if (!(section_lmshv() && my_std)) return false;
           ap.put(1, 58, m.apsymdxns1, 1);
         } else {
           if (!my_std) return false;
-          if (m.lpelmix)
+          if (section_lpelmix())
             ap.put(1, 58, m.apsym, 1);
-          else if (m.lmshv)
+          else if (section_lmshv())
             ap.put(1, 58, m.apsymdxns1, 1);
           else
             return true;  // runs with no fixed bit
@@ -268,10 +269,10 @@ bool ft8b_call::ap_setup(int jpass, int t, int table, float apmag, const llr174&
         return true;
       case 22: ap.put(29, 66, m.apsymsp, 29); ap.fox_tail(); return true;
       case 23:
-        if (his_std ? my_std : (compound ? my_std && m.lpelmix : false)) {
+        if (his_std ? my_std : (compound ? my_std && section_lpelmix() : false)) {
           ap.put(1, 58, m.apsym, 1);
           ap.put(59, 77, m.mrr73, 1);
-        } else if ((!his_std && my_std && m.lmshv)) {
+        } else if ((!his_std && my_std && section_lmshv())) {
           ap.put(1, 77, m.apsymdxnsr73, 1);
         } else {
           return false;
@@ -286,10 +287,10 @@ bool ft8b_call::ap_setup(int jpass, int t, int table, float apmag, const llr174&
         if (his_std) cq31(); else ap.put(1, 77, m.apcqsym, 1);
         return true;
       case 36:
-        if (his_std || (compound && m.lpelmix)) {
+        if (his_std || (compound && section_lpelmix())) {
           ap.put(30, 58, m.apsym, 30);
           ap.put(59, 77, m.mrr73, 1);
-        } else if (m.lmshv) {
+        } else if (section_lmshv()) {
           ap.put(13, 77, m.apsymdxnsrr73, 13);
         } else {
           return false;
@@ -370,7 +371,7 @@ step ft8b_call::after_failed_pass(int isd, int jpass, int t) {
   if (isd == 1 && a.lqsoband && !partner_fallback_used &&
       (m.lhound ? (t == 21 || t == 23) : t >= 3)) {
     partner_fallback_used = true;
-    if (m.lqsomsgdcd.load() == 0 && (m.lmycallstd || m.lhiscallstd) && !a.lqsodone &&
+    if (section_lqsomsgdcd() == 0 && (m.lmycallstd || m.lhiscallstd) && !a.lqsodone &&
         !a.lhintoff && std::fabs(static_cast<float>(a.nfqso) - a.f1) < 2.0f &&
         partner_cascade(false, true)) {
       partner_hit();
@@ -420,7 +421,7 @@ step ft8b_call::decoding_passes(int isd, const llr174& llra, const llr174& llrb,
     if (jpass <= 4) {
       if (isd > 2 || lsyncweak || lcandrescue) continue;
       if (jpass == 4 && !a.lswl) continue;
-      if (lhislist && m.lqsomsgdcd.load() != 0) continue;
+      if (lhislist && section_lqsomsgdcd() != 0) continue;
       apmask.fill(0);
       switch (jpass) {
         case 1:
@@ -433,7 +434,7 @@ step ft8b_call::decoding_passes(int isd, const llr174& llra, const llr174& llrb,
     } else {
       if (lhislist) {
         if (isd >= 3 && isd <= 8) continue;
-        if (m.lqsomsgdcd.load() != 0) continue;
+        if (section_lqsomsgdcd() != 0) continue;
       } else if (lmycand && m.lmycallstd && isd >= 3 && isd <= 5) {
         continue;
       }
@@ -457,7 +458,7 @@ step ft8b_call::decoding_passes(int isd, const llr174& llra, const llr174& llrb,
         if (lhisseen && a.lhintoff && near_rx) ndeep = 4;
       } else {
         if (!a.lqsoonly && (near_rx || (near_tx && m.lapmyc))) ndeep = 4;
-        if ((m.lapmyc && m.lqsomsgdcd.load() != 0) || t == 0) ndeep = 3;
+        if ((m.lapmyc && section_lqsomsgdcd() != 0) || t == 0) ndeep = 3;
         if (a.lhintoff) {
           if (lhisseen && near_rx) ndeep = 4;
         } else if (partner) {

@@ -12,6 +12,7 @@
 #include "ft8/ft8_known.h"
 #include "ft8/known_messages_detail.h"
 #include "state/ft8_mod1.h"
+#include "state/ft8_section_contact.h"
 
 namespace zv {
 
@@ -35,10 +36,7 @@ struct contact_stage {
 contact_stage read_contact_stage() {
   ft8_mod1_t& m = ft8_mod1;
   contact_stage st;
-  {
-    std::lock_guard<std::mutex> lk(m.locks.lastrxmsg);
-    if (m.lastrxmsg.flag != 0) st.last = m.lastrxmsg.msg;
-  }
+  if (const ft8::lastrxmsg_struct last = ft8::section_lastrxmsg(); last.flag != 0) st.last = last.msg;
   const std::string_view my = m.mycall.trimmed(), his = m.hiscall.trimmed();
   const std::string_view L = st.last.view();
   if (st.last.is_blank()) {

@@ -25,6 +25,10 @@
 //    Outside the sections (main thread) no lock is needed;
 //  - lqsomsgdcd, lmshv, lpelmix and the flag of the period records are
 //    relaxed atomics: any section may set them and read them afresh;
+//  - lastrxmsg, lasthcall, lqsomsgdcd, lmshv, lpelmix and nonstdc are
+//    reached inside the sections through ft8_section_contact.h, which
+//    keeps each section's changes apart until the next meeting point
+//    when several sections run;
 //  - per-section columns and entries (evencq..oddqso column nthr,
 //    nincallthr(nthr), ncandallthr(nthr), the section's slice of
 //    msgincall/xdtincall, the follow-up tables msgsd76..csyncsdcq and

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "state/ft8_mod1.h"
+#include "state/ft8_section_contact.h"
 #include "validate/jt65_filters.h"
 #include "validate/validate.h"
 
@@ -62,14 +63,10 @@ bool grid_shape(const fstr<12>& w) {
          w(4) <= '9';
 }
 
-// The recently decoded nonstandard calls, copied under the lock that
-// guards their insertion by the candidate decoder.
+// The recently decoded nonstandard calls, as the calling FT8 section
+// sees them in this pass.
 bool in_nonstdc(const fstr<12>& w) {
-  farray<fstr<12>, 1, 30> copy;
-  {
-    const std::lock_guard<std::mutex> hold(ft8_mod1.locks.store_nonstdcall);
-    copy = ft8_mod1.nonstdc;
-  }
+  const farray<fstr<12>, 1, 30> copy = ft8::section_nonstdc();
   for (const fstr<12>& c : copy)
     if (c == w) return true;
   return false;

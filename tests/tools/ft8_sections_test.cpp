@@ -153,5 +153,59 @@ TEST_F(Ft8SectionRuns, EveryRunGivesTheSameLinesAndLosesNothingAgainstOneSection
   }
 }
 
+// A contact in progress: own call and partner set, the partner's reply at
+// the receive frequency, and around it, over many sub-bands, messages to
+// and from both calls and with nonstandard calls.  The receive frequency
+// is the upper edge of the sixth of 16 sub-bands, so that candidates
+// close to it fall to two sections.  The partner's message decoded in one
+// section changes what the others try (the contact flags, the partner's
+// last message, the list of nonstandard calls); with several sections
+// that change must reach them at the same point of the passes in every
+// run, so that every run prints the same lines, and the same messages as
+// one section.  Two periods: the partner's weak sign-off in the second is
+// found only as the answer to his message in the first.
+TEST_F(Ft8SectionRuns, AContactGivesTheSameLinesInEveryRun) {
+  constexpr unsigned kSeed = 5;
+  const fs::path p1 = dir_ / "contact1.wav", p2 = dir_ / "contact2.wav";
+  fs::copy_file(synth({"1249 0.2 -8 W9XYZ UF0XYZ -12", "1258 0.2 -20 W9XYZ UF0XYZ R-12",
+                       "1240 0.25 -19 W9XYZ K1ABC FN42", "450 0.1 -14 CQ PJ4/K1ABC",
+                       "700 0.3 -16 UF0XYZ G4ABC -05", "1650 0.5 -12 <PA0XYZABC> W9XYZ RR73",
+                       "2100 0.2 -20 W9XYZ UF0XYZ RR73", "2400 -0.1 -15 CQ VK2/W1ABC",
+                       "2750 0.6 -17 K1ABC UF0XYZ 73"},
+                      kSeed),
+                p1);
+  fs::copy_file(synth({"1249 0.2 -21 W9XYZ UF0XYZ RR73", "1255 0.3 -19 UF0XYZ K1ABC R-07",
+                       "460 0.1 -16 PJ4/K1ABC G4ABC -03", "1000 0.3 -20 W9XYZ PJ4/K1ABC",
+                       "1700 0.4 -13 CQ UF0XYZ KO85", "2300 -0.2 -18 VK2/W1ABC K1ABC R-09",
+                       "2800 0.5 -15 W9XYZ G4ABC IO91"},
+                      kSeed + 1),
+                p2);
+  const int sections[] = {1, 16, 16, 16, 16};  // the first: the reference
+  constexpr int kRuns = sizeof(sections) / sizeof(sections[0]);
+  std::vector<std::string> out(kRuns);
+  std::vector<std::thread> runs;
+  for (int k = 0; k < kRuns; ++k) {
+    runs.emplace_back([&, k] {
+      const fs::path data = dir_ / ("contact-data" + std::to_string(k));
+      fs::create_directories(data);
+      const auto r = testing::run_process(
+          {ZV_TEST_BINARY_DIR "/bin/zelvo-decode", "--mode", "ft8", "--utc", "120000", "--low",
+           "200", "--high", "3000", "--freq", "1250", "--threads", std::to_string(sections[k]),
+           "--mycall", "W9XYZ", "--hiscall", "UF0XYZ", "--set", "nqsoprogress=3", "--set",
+           "nlasttx=3", "--data", data.string(), p1.string(), p2.string()},
+          120);
+      out[k] = r.status == 0 ? r.out : "failed: " + r.err;
+    });
+  }
+  for (auto& t : runs) t.join();
+  EXPECT_NE(out[0].find("120015 -24  0.2 1249 ~ W9XYZ UF0XYZ RR73"), std::string::npos) << out[0];
+  const std::map<std::string, int> one = snr_by_message(out[0]);
+  std::map<std::string, bool> one_msgs, got_msgs;
+  for (const auto& [msg, snr] : one) one_msgs[msg] = true;
+  for (const auto& [msg, snr] : snr_by_message(out[1])) got_msgs[msg] = true;
+  EXPECT_EQ(got_msgs, one_msgs) << out[0] << "\n" << out[1];
+  for (int k = 2; k < kRuns; ++k) EXPECT_EQ(out[k], out[1]) << "run " << k;
+}
+
 }  // namespace
 }  // namespace zv
