@@ -24,7 +24,9 @@
 //  - the call-sign list (built once before decoding, read without lock);
 //  - ft8_mod1.mycall, hiscall, hisgrid4, datetime (written only between
 //    decodes, read without lock);
-//  - ft8_mod1.nonstdc, copied under ft8_mod1.locks.store_nonstdcall, and
+//  - ft8_mod1.nonstdc as the calling section sees it in this pass
+//    (state/ft8_section_contact.h: the section's own copy, or the shared
+//    list copied under ft8_mod1.locks.store_nonstdcall), and
 //    ft8_mod1.mmbasecall, copied under ft8_mod1.locks.store_mmbasecall:
 //    the writers (candidate decoder) hold the same locks.
 // No routine here holds one of those locks while it takes another.
