@@ -133,7 +133,7 @@ void smo121(float* x, int nz);
 void normalizebmet(float* bmet, int n);
 
 // dx = offset in bins of the vertex of the parabola through (-1, ym),
-// (0, y0), (+1, yp); the denominator is not checked.
+// (0, y0), (+1, yp); 0 when the three points lie on a line.
 void peakup(float ym, float y0, float yp, float& dx);
 
 // y(1..n) = x(1..n); nothing for n <= 0; the arrays must not overlap.

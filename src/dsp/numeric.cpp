@@ -32,7 +32,14 @@ void normalizebmet(float* bmet, int n) {
 }
 
 void peakup(float ym, float y0, float yp, float& dx) {
-  dx = 0.5f * (ym - yp) / (ym + yp - 2.0f * y0);
+  const float bend = ym + yp - 2.0f * y0;
+  // Three points on a line (a flat peak above all) have no vertex: the
+  // peak stays on the middle point.
+  if (bend == 0.0f) {
+    dx = 0.0f;
+    return;
+  }
+  dx = 0.5f * (ym - yp) / bend;
 }
 
 void move(const float* x, float* y, int n) {

@@ -4,6 +4,8 @@
 // message must stand clear of the runner-up.  ft8mf1 chooses among the
 // follow-ups of a heard two-station message; ft8mfcq confirms a heard CQ
 // only when it beats 24 reference CQ messages of other stations.
+#include <limits>
+
 #include "ft8/ft8_known.h"
 #include "ft8/known_messages_detail.h"
 #include "state/ft8_mod1.h"
@@ -45,6 +47,9 @@ class mf_scorer {
       num += s8d_(t, j);
       if (t == ip1_(j)) den = den - s8d_(ip1_(j), j) + s8d_(ip2_(j), j);
     }
+    // Nothing off the message's tones: silence scores nothing, power on
+    // its tones alone is a match without bound.
+    if (den == 0.0f) return num > 0.0f ? std::numeric_limits<float>::infinity() : 0.0f;
     return num / den;
   }
 

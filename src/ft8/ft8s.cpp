@@ -6,6 +6,7 @@
 // symbols stand out too much against its data symbols, the mark of noise
 // that happens to line up with the expected tones.
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <string>
 
@@ -81,6 +82,15 @@ row53_snapshot take_row53(const contact_stage& st, ft8_tones& itone) {
 struct ratios {
   float f = 0.0f, s1 = 0.0f, s2 = 0.0f;
 };
+
+// Share n / d of the power on a message's tones over a span of data
+// symbols.  A silent span (d = 0) has no measure: not a number, which is
+// never ranked and fails no quality check; power on the message's tones
+// alone is a share without bound.
+float span_share(float n, float d) {
+  if (d != 0.0f) return n / d;
+  return n > 0.0f ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::quiet_NaN();
+}
 
 float qual(float b, float s) { return (b - 0.6f) * (100.0f * (b - s) + 10.0f); }
 
@@ -251,7 +261,7 @@ void ft8s(const ft8_spectra& s8, float ftsratio, ft8_tones& itone, fstr<37>& msg
         ds2 += den;
       }
     }
-    return ratios{nf / df, ns1 / ds1, ns2 / ds2};
+    return ratios{span_share(nf, df), span_share(ns1, ds1), span_share(ns2, ds2)};
   };
   int icbest = 0;
   ratios b, s;

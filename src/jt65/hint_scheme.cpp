@@ -1,6 +1,7 @@
 #include "jt65/hint_scheme.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zv::hints {
 
@@ -26,6 +27,9 @@ float hint_ratio(const candidate_view& c, reference_form form, float r0, const S
     // runner-up there, so its own power does not inflate the reference.
     if (t == c.best_tone(j)) ref = ref - c.power(c.best_tone(j), j) + c.power(c.second_tone(j), j);
   }
+  // No reference power: a message with none on its tones either scores
+  // nothing (below every ratio), one holding all the power fits without bound.
+  if (ref == 0.0f) return psum > 0.0f ? std::numeric_limits<float>::infinity() : kNoRatio;
   if (form == reference_form::frame_wide) return static_cast<float>(c.nsym) * psum / ref;
   return psum / ref;
 }

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kNfft = 8192;
 constexpr int kNbins = spectrogram::nbins;
+constexpr float kLevelFloor = 0.0001f;  // reference of a silent bin
 
 // The analysis window, made once.
 struct symspec65_state_t {
@@ -89,12 +90,16 @@ void symspec65(spectrogram& ss, spectrogram& ss22, int nfdistort) {
     ref = ss_ref;
   farray<float, 1, kNbins> r22;
   reference(ss22, r22);
+  // A bin silent for most of the period has no reference level: it is
+  // measured against the same floor the whitening in filbig gives it.
+  const auto floored = [](float r) { return r <= 0.0f ? kLevelFloor : r; };
   for (int i = 1; i <= kNbins; ++i) {
     float* a = ss.bin(i);
     float* b = ss22.bin(i);
+    const float ra = floored(ss_ref(i)), rb = floored(r22(i));
     for (int j = 0; j < spectrogram::nsteps; ++j) {
-      a[j] /= ss_ref(i);
-      b[j] /= r22(i);
+      a[j] /= ra;
+      b[j] /= rb;
     }
   }
 }

@@ -85,6 +85,9 @@ void slope(float* y, int npts, float xpk) {
     if (std::abs(static_cast<float>(k) - xpk) > 2.0f) sq += y[k - 1] * y[k - 1];
   }
   const float rms = std::sqrt(sq / (sumw - 2.0f));
+  // A correlation that is a straight line off the peak (silence) has no
+  // spread to scale by: it stays as detrended.
+  if (rms == 0.0f) return;
   for (int k = 1; k <= npts; ++k) y[k - 1] /= rms;
 }
 
@@ -166,8 +169,12 @@ void sync65(const spectrogram& ss, const spectrogram& ss22, const sync65_args& a
     const int lag = use22 ? lagpk22 : lagpk;
     slope(ccf.data(), 97, static_cast<float>(lag + 22));
     float dx = 0.0f;
-    if (lag >= -20 && lag <= 74)
-      peakup(ccf(lag - 1), use22 ? ccfmax22 : ccfmax, ccf(lag + 1), dx);
+    if (lag >= -20 && lag <= 74) {
+      const float ym = ccf(lag - 1), y0 = use22 ? ccfmax22 : ccfmax, yp = ccf(lag + 1);
+      // Sync on a line through the peak shows no peak to time: no candidate.
+      if (ym + yp - 2.0f * y0 == 0.0f) continue;
+      peakup(ym, y0, yp, dx);
+    }
     const float dt = ((static_cast<float>(lag) + dx) * 2048.0f) / 11025.0f;
     if (!(dt > -2.4f && dt < 8.4f)) continue;
 

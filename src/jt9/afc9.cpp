@@ -94,7 +94,11 @@ void afc(frame_t& c3, float fsdown, float* a, float& syncpk) {
         }
       }
       if (ran_out) continue;  // keep the descent's last point
-      a[j] -= step * (1.0f / ((previous - best) / (m3 - best) + 1.0f) + 0.5f);
+      // A level last step (m3 = best) puts the vertex half a step back.
+      if (m3 != best)
+        a[j] -= step * (1.0f / ((previous - best) / (m3 - best) + 1.0f) + 0.5f);
+      else
+        a[j] -= step * 0.5f;
       if (j < 2) astep[j] *= static_cast<float>(count) / 3.0f;
     }
     m = eval();

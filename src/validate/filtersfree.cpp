@@ -1,6 +1,7 @@
 // Free-text filter and tone-contrast measure of the JT65 decoder, also
 // used by the FT8/FT4 false-decode rules for their free texts.
 #include <array>
+#include <limits>
 #include <string_view>
 
 #include "validate/jt65_filters.h"
@@ -52,7 +53,9 @@ void datacor(const farray2<float, 1, 64, 1, 63>& s3, const farray<int, 1, 63>& c
     sigsum += s3(r, j);
     nsum += s3(r, jn) + s3(r, jp) + s3(ru, j) + s3(rl, j);
   }
-  corratio = 4.0f * sigsum / nsum;
+  // No power beside the decoded tones leaves no contrast to judge: not a
+  // number, which no threshold on it rejects.
+  corratio = nsum != 0.0f ? 4.0f * sigsum / nsum : std::numeric_limits<float>::quiet_NaN();
 }
 
 void datacor(float& sigsum, float& corratio) { datacor(jt65_mod2.s3, jt65_mod2.correct, sigsum, corratio); }

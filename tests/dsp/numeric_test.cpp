@@ -200,13 +200,19 @@ TEST(SmallHelpers, DbSmoothingPeakAndPulse) {
   smo121(two.data(), 2);
   EXPECT_EQ(two, (std::vector<float>{1, 9}));
 
-  float dx = -1;
-  peakup(1, 2, 1, dx);
-  EXPECT_EQ(dx, 0.0f);
-  peakup(0, 1, 1, dx);
-  EXPECT_EQ(dx, 0.5f);
-  peakup(1, 1, 0, dx);
-  EXPECT_EQ(dx, -0.5f);
+  const struct { float ym, y0, yp, dx; } peaks[] = {
+      {1, 2, 1, 0.0f},
+      {0, 1, 1, 0.5f},
+      {1, 1, 0, -0.5f},
+      {1, 1, 1, 0.0f},  // flat: no vertex, the peak stays on the middle point
+      {0, 1, 2, 0.0f},  // a slope: no vertex either
+      {0, 0, 0, 0.0f},  // silence
+  };
+  for (const auto& p : peaks) {
+    float dx = -1;
+    peakup(p.ym, p.y0, p.yp, dx);
+    EXPECT_EQ(dx, p.dx) << p.ym << " " << p.y0 << " " << p.yp;
+  }
 
   for (float t : {0.3f, 0.9f, 1.7f}) EXPECT_EQ(gfsk_pulse(2.0f, t), gfsk_pulse(2.0f, -t));
   EXPECT_GT(gfsk_pulse(1.0f, 0.0f), gfsk_pulse(1.0f, 0.3f));

@@ -93,13 +93,16 @@ TEST(HintScheme, RankingTiesSameTextsAndUnusableEntries) {
   EXPECT_EQ(tones[1], 3);
 }
 
-TEST(HintScheme, NotANumberRanksNowhere) {
-  // Silent spectra make every ratio 0/0: nothing leads, nothing is accepted.
+TEST(HintScheme, SilentSpectraRankNowhere) {
+  // Silent spectra leave no reference power: every ratio is below all
+  // others, nothing leads, nothing is accepted.
   const float s3[8] = {};
   const int best[2] = {0, 0}, second[2] = {1, 1};
   const hints::candidate_view c{s3, 4, 2, best, second};
   const fstr<22> msg0[1] = {"AAA"};
   const int sym2[2] = {0, 0};
+  for (reference_form form : {reference_form::frame_wide, reference_form::symbol_wise})
+    EXPECT_EQ(hints::hint_ratio(c, form, hints::hint_reference(c, form), sym2), hints::kNoRatio);
   fstr<22> decoded;
   bool lhinted = true;
   int tones[2];
@@ -107,6 +110,23 @@ TEST(HintScheme, NotANumberRanksNowhere) {
                      accept_hint_qso, decoded, lhinted, tones);
   EXPECT_FALSE(lhinted);
   EXPECT_TRUE(decoded.is_blank());
+}
+
+TEST(HintScheme, PowerOnlyOnTheMessageTonesLeads) {
+  // Symbol 1 powers 5 0 0 0, symbol 2 powers 0 0 0 6: the message on
+  // tones 0 and 3 leaves no reference power but holds all of it.
+  const float s3[8] = {5, 0, 0, 0, 0, 0, 0, 6};
+  const int best[2] = {0, 3}, second[2] = {1, 0};
+  const hints::candidate_view c{s3, 4, 2, best, second};
+  const fstr<22> msg0[2] = {"AAA", "BBB"};
+  const int sym2[4] = {1, 1, 0, 3};
+  const float r0 = hints::hint_reference(c, reference_form::symbol_wise);
+  EXPECT_EQ(hints::hint_ratio(c, reference_form::symbol_wise, r0, sym2 + 2),
+            std::numeric_limits<float>::infinity());
+  const hints::hint_ranking r =
+      hints::rank_hints(c, reference_form::symbol_wise, hints::list_view<int>{msg0, sym2, 2});
+  EXPECT_EQ(r.text, "BBB");
+  EXPECT_EQ(r.ibest, 2);
 }
 
 // The worked numbers of the members' rules.
