@@ -13,7 +13,6 @@ namespace ft8 {
 
 namespace {
 
-constexpr float kDupWindowHz = 45.0f;   // a repeat closer than this is the same signal
 constexpr float kEdgeHz = 2.0f;         // a decode this close to a sub-band edge may be the neighbour's too
 constexpr float kEmptyFreq = 6000.0f;   // frequency of an empty stored-signal record or list pair
 

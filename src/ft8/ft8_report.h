@@ -56,6 +56,9 @@ struct call_lists {
   void reset();
 };
 
+// A repeat of a message closer than this [Hz] is the same signal.
+inline constexpr float kDupWindowHz = 45.0f;
+
 // What a driver call knows about itself.
 struct held_report;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ft8/ft8_dsp.h"
+#include "ft8/ft8_report.h"
 
 namespace zv::ft8 {
 
@@ -28,8 +29,6 @@ struct section_copy {
   std::vector<subtraction> made;      // subtracted at once in this pass
   std::vector<subtraction> deferred;  // handed to the next meeting point
 };
-
-constexpr float kSameSignalHz = 45.0f;  // the duplicate window of the decode history
 
 bool owns(const section_copy& c, float f0) {
   return f0 >= static_cast<float>(c.nfa) && f0 < static_cast<float>(c.nfb) + 1.0f;
@@ -133,7 +132,7 @@ void section_audio_run_deferred(int n) {
       for (int j = 1; j <= n && !done; ++j) {
         if (j == k || !owns(st.copy[j], d.f0)) continue;
         for (const subtraction& s : st.copy[j].made)
-          if (std::fabs(s.f0 - d.f0) < kSameSignalHz &&
+          if (std::fabs(s.f0 - d.f0) < kDupWindowHz &&
               std::equal(s.itone.begin(), s.itone.end(), d.itone.begin()))
             done = true;
       }

@@ -38,13 +38,6 @@ struct subtract65_work {
   std::vector<cfloat> cmix;
 };
 
-std::vector<cfloat> work_array();
-
-subtract65_work& thread_work() {
-  thread_local subtract65_work w{work_array(), work_array()};
-  return w;
-}
-
 std::vector<cfloat> work_array() {
   try {
     return std::vector<cfloat>(kNwork);
@@ -52,6 +45,11 @@ std::vector<cfloat> work_array() {
     std::fputs("Not enough memory\n", stderr);
     std::exit(1);
   }
+}
+
+subtract65_work& thread_work() {
+  thread_local subtract65_work w{work_array(), work_array()};
+  return w;
 }
 
 void make_window(int nfilt, std::vector<cfloat>& cw) {

@@ -15,10 +15,12 @@ constexpr int kNfft = 8192;
 constexpr int kNbins = spectrogram::nbins;
 constexpr float kLevelFloor = 0.0001f;  // reference of a silent bin
 
-// The analysis window, made once.
+// The analysis window, made once, and the power spectrogram of the
+// passes that search another variant (made on first need, then reused).
 struct symspec65_state_t {
   bool first = true;
   farray<float, 1, kNfft> w;
+  std::unique_ptr<spectrogram> power;
 };
 symspec65_state_t symspec65_state;
 
@@ -58,8 +60,11 @@ void symspec65(spectrogram& ss, spectrogram& ss22, int nfdistort) {
   // reference leaves the sync figure, and every threshold and SNR built on
   // it, proportional to the level), so ref comes from |X|^2 whatever the
   // variant, while ss is normalised by the reference of its own variant.
-  std::unique_ptr<spectrogram> power;  // |X|^2 of ss's steps, other variants
-  if (nfdistort != 1) power = std::make_unique<spectrogram>();
+  spectrogram* power = nullptr;  // |X|^2 of ss's steps, other variants
+  if (nfdistort != 1) {
+    if (!st.power) st.power = std::make_unique<spectrogram>();
+    power = st.power.get();
+  }
   const auto& dd = jt65_mod6.dd;
   std::vector<cfloat> x1(kNfft / 2 + 1), x2(kNfft / 2 + 1);
   float* r1 = reinterpret_cast<float*>(x1.data());

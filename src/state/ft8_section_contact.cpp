@@ -46,11 +46,13 @@ bool contains(const farray<fstr<12>, 1, 30>& list, const fstr<12>& call) {
   return false;
 }
 
-// The list shifted one place, call in front, when call is not there yet.
-void push_front_new(farray<fstr<12>, 1, 30>& list, const fstr<12>& call) {
-  if (contains(list, call)) return;
+// The list shifted one place, call in front, when call is not there yet;
+// true when it was put in.
+bool push_front_new(farray<fstr<12>, 1, 30>& list, const fstr<12>& call) {
+  if (contains(list, call)) return false;
   for (int i = 30; i >= 2; --i) list(i) = list(i - 1);
   list(1) = call;
+  return true;
 }
 
 }  // namespace
@@ -140,9 +142,7 @@ void section_store_nonstdc(const fstr<12>& call) {
       r->nonstdc = m.nonstdc;
       r->nonstdc_changed = true;
     }
-    if (contains(r->nonstdc, call)) return;
-    push_front_new(r->nonstdc, call);
-    r->added.push_back(call);
+    if (push_front_new(r->nonstdc, call)) r->added.push_back(call);
     return;
   }
   std::lock_guard<std::mutex> lock(m.locks.store_nonstdcall);
