@@ -21,14 +21,18 @@ using namespace ft4test;
 // Bit metrics of a noiseless frame whose first `nzero` code bits are 0:
 // the payload is "K1ABC W9XYZ RR73" with its first nzero bits replaced
 // by the scrambling vector.  A pass that holds those bits at 0 instead
-// of at the bits of a known call decodes this frame.
-bit_metrics metrics_with_zero_head(int nzero) {
+// of at the bits of a known call decodes this frame.  With `marked`,
+// code bits 1 and 30 are 1 instead: the frame a pass would decode that
+// took the "not available" marks of the a-priori codeword for bits.
+bit_metrics metrics_with_zero_head(int nzero, bool marked = false) {
   fstr<77> c77;
   int i3 = -1, n3 = -1;
   pack77(fstr<37>("K1ABC W9XYZ RR73"), i3, n3, c77, 0);
   message_bits bits;
-  for (int i = 1; i <= 77; ++i)
-    bits(i) = static_cast<std::int8_t>(i <= nzero ? scramble_bit(i) : c77(i) - '0');
+  for (int i = 1; i <= 77; ++i) {
+    const int mark = marked && (i == 1 || i == 30) ? 1 : 0;
+    bits(i) = static_cast<std::int8_t>(i <= nzero ? (scramble_bit(i) + mark) % 2 : c77(i) - '0');
+  }
   tones t;
   get_ft4_tones_from_77bits(bits, t);
   bit_metrics bm;
@@ -61,16 +65,18 @@ TEST(Ft4Passes, FirstRequestWithoutOwnCallRunsNoOwnCallPass) {
   const struct {
     int nqsoprogress;
     int nzero;  // leading code bits of the frame that are 0
-  } cases[] = {{0, 29}, {1, 58}, {3, 58}, {5, 58}};
+    bool marked;
+  } cases[] = {{0, 29, false}, {1, 58, false}, {3, 58, false}, {5, 58, false},
+               {0, 29, true},  {1, 58, true},  {3, 58, true},  {5, 58, true}};
   for (const auto& k : cases) {
     ft4_ap = ft4_ap_t{};  // as at process start
     ft8_mod1.mycall.blank();
     ft8_mod1.hiscall.blank();
     ft4_ap_tables();
     ft4_refresh_apbits();
-    EXPECT_EQ(decoding_passes(metrics_with_zero_head(k.nzero), k.nqsoprogress),
+    EXPECT_EQ(decoding_passes(metrics_with_zero_head(k.nzero, k.marked), k.nqsoprogress),
               (std::vector<int>{0, 0, 0}))
-        << "QSO progress " << k.nqsoprogress;
+        << "QSO progress " << k.nqsoprogress << (k.marked ? ", marked bits" : "");
   }
 }
 
