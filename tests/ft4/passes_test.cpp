@@ -271,6 +271,35 @@ TEST(Ft4Passes, EachPlainPassHasItsOwnMetrics) {
   }
 }
 
+// A pass hands on the descrambled payload with its type fields read from
+// it: the acceptance steps choose their checks by them.
+TEST(Ft4Passes, TypeFieldsAndBitsOfTheDecodedPayload) {
+  set_ap_calls("K1ABC", "W9XYZ");
+  for (const char* text : {"K1ABC W9XYZ R-12", "TNX BOB 73 GL", "TU; K1ABC W9XYZ 579 0013",
+                           "K1ABC/P W9XYZ R JO62", "<K1ABC> PJ4/W9XYZ", "PJ4/W9XYZ <K1ABC> RR73",
+                           "0123456789ABCDEF01", "K1ABC RR73; W9XYZ <G4ABC> -12"}) {
+    SCOPED_TRACE(text);
+    fstr<77> c77;
+    int i3 = -1, n3 = -1;
+    pack77(fstr<37>(text), i3, n3, c77, 0);
+    pass_settings ps;
+    ps.nft4depth = 1;
+    std::vector<pass_decode> got;
+    ft4_decode_passes(metrics_of(text), 1500.0f, ps, [&](const pass_decode& d) {
+      got.push_back(d);
+      return pass_verdict::finished;
+    });
+    ASSERT_EQ(got.size(), 1u);
+    const pass_decode& d = got[0];
+    for (int i = 1; i <= 77; ++i) ASSERT_EQ(d.bits(i), c77(i) - '0') << "bit " << i;
+    EXPECT_EQ(d.i3, 4 * (c77(75) - '0') + 2 * (c77(76) - '0') + (c77(77) - '0'));
+    EXPECT_EQ(d.n3, 4 * (c77(72) - '0') + 2 * (c77(73) - '0') + (c77(74) - '0'));
+    EXPECT_EQ(d.nbit71, c77(71) - '0');
+    EXPECT_EQ(d.iaptype, 0);
+    EXPECT_TRUE(d.success);
+  }
+}
+
 // A codeword of all zeros is what belief propagation returns for a frame
 // with no signal at all; it carries no message and is never handed on.
 TEST(Ft4Passes, AllZeroPayloadIsNoMessage) {

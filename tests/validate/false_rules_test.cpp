@@ -262,6 +262,36 @@ TEST_F(FalseRules, Type4CallsPrefixesLengthsAndSuffixes) {
   run(cases, std::size(cases));
 }
 
+// A message of type 1 whose first call came as a resolved hash: the grid
+// must fit the second call, unless that call is the partner, carries a
+// slash, or the message is to the own call.  Without the hash the pair of
+// calls is looked up instead (W9XYZ is listed).
+TEST_F(FalseRules, HashedFirstCallGridOfTheSecond) {
+  ft8_mod1.mycall = "K1ABC";
+  ft8_mod1.hiscall = "PY2XX";
+  const struct {
+    const char* msg;
+    int i3;
+    bool lhashfirst;
+    bool rejected;
+  } cases[] = {
+      {"W9XYZ DL1AB FN42", 1, true, true},
+      {"W9XYZ DL1AB JO62", 1, true, false},
+      {"W9XYZ DL1AB FN42", 1, false, false},
+      {"W9XYZ DL1AB FN42", 2, true, false},
+      {"K1ABC DL1AB FN42", 1, true, false},
+      {"W9XYZ PY2XX FN42", 1, true, false},
+      {"W9XYZ DL1AB -12", 1, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.msg) + " i3 " + std::to_string(c.i3) + (c.lhashfirst ? " hashed" : ""));
+    fstr<37> msg = c.msg;
+    int nbadcrc = 0;
+    chkfalse8(msg, c.i3, 0, nbadcrc, 0, c.lhashfirst, -10.0f, 0.1f, 0, 8);
+    EXPECT_EQ(nbadcrc, c.rejected ? 1 : 0);
+  }
+}
+
 // With the plain call first (payload bit 71 set) the first word is judged.
 TEST_F(FalseRules, Type4PlainCallFirst) {
   const struct {
