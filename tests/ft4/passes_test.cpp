@@ -213,7 +213,9 @@ TEST(Ft4Passes, PassesRunByDepthHintsProgressAndDistance) {
 // report from the partner needs the own and partner's calls (type 3)
 // without the RR73 of type 6; a CQ needs the CQ field.  The RR73 frame
 // also has a few parity bits wrong: fixing the calls alone (type 3)
-// must not be enough to decode it, only the whole message (type 6).
+// must not be enough to decode it, only the whole message (type 6).  The
+// last wrong bit arrives far stronger than the rest, so that the code
+// cannot put it right: the pass must hold every bit of its field.
 TEST(Ft4Passes, EachApPassHoldsTheBitsOfItsExpectedMessage) {
   set_ap_calls("K1ABC", "W9XYZ");
   const struct {
@@ -234,6 +236,7 @@ TEST(Ft4Passes, EachApPassHoldsTheBitsOfItsExpectedMessage) {
     bit_metrics bm = metrics_of(c.message);
     flip(bm, 1, c.nwrong);
     flip(bm, 92, 91 + c.nparity_wrong);
+    for (int k = 1; k <= 3; ++k) bm(metric_row(c.nwrong), k) *= 50.0f;
     EXPECT_EQ(run_passes(bm, {c.nqsoprogress, 3, false, 1500.0f}), c.expected) << c.message;
   }
 }
