@@ -137,6 +137,7 @@ TEST(Ft4ApTables, ApbitsFollowTheCalls) {
       {"K1ABC", "W9", true},
       {"K1ABC", "", true},
       {"K1", "W9XYZ", false},      // own call too short
+      {"K1A", "W9", true},         // three characters are enough
       {"K1ABC", "W9XYZ/P", false}, // not a plain two-call message
   };
   for (const c& k : cases) {

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -138,6 +140,23 @@ TEST_F(Ft4RoundTrip, WeakSignalBehindAStrongOneAndNoiseAlone) {
   EXPECT_EQ(decode(both, {"--depth", "1"}).size(), 1u);
 
   EXPECT_TRUE(decode(synth("noise.wav", 10, {})).empty());
+}
+
+// A roger with a grid is shown only when one of its calls is in the call
+// list, wherever that call stands among the calls of its prefix group.
+TEST_F(Ft4RoundTrip, RogerWithGridNeedsAListedCallAnywhereInItsGroup) {
+  {
+    std::ofstream calls(dir_ / "ALLCALL7.TXT");
+    for (const char* c : {"DL2ABA", "DL2ABD", "DL2ABZ", "G4ABC", "W9XYA", "W9XYB", "W9XYY"}) calls << c << ",\n";
+  }
+  const auto lines = decode(synth("rogers.wav", 12,
+                                  {"700 0.0 -8 W9XYY F5ABC R JO01", "1300 0.1 -8 PY2ABC DL2ABD R JO31",
+                                   "1900 0.0 -8 EA3XYZ F5ABC R JN11", "2500 -0.1 -8 W9XYA F5ABC R JN11"}));
+  std::vector<std::string> texts;
+  for (const auto& l : lines) texts.push_back(l.text);
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"PY2ABC DL2ABD R JO31", "W9XYA F5ABC R JN11",
+                                             "W9XYY F5ABC R JO01"}));
 }
 
 }  // namespace

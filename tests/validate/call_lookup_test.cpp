@@ -53,6 +53,38 @@ TEST_F(CallLookup, Searchcalls) {
   EXPECT_TRUE(log_lines().empty());
 }
 
+// Calls that share their first three characters form one group of the
+// index; the scan must reach every member, the first and the last, and
+// nothing of the neighbouring groups.
+TEST_F(CallLookup, EveryCallOfAPrefixGroupIsFound) {
+  const std::vector<std::string> listed = {
+      "K1AAA", "K1AB",  "K1ABA",  "K1ABC", "K1ABZ", "K1ABZZ", "K1ACA",   // one group of 7
+      "K1B",   "K1BAA",                                                  // a group of 2
+      "K1C",                                                             // alone
+      "ZZ9ZZ", "ZZ9ZZA", "ZZ9ZZZ"};                                      // the list's last group
+  test::set_call_list(listed);
+  for (const std::string& text : listed) {
+    SCOPED_TRACE(text);
+    const fstr<12> call(text);
+    fstr<12> none;
+    bool lfound = false;
+    searchcalls(call, none, lfound);
+    EXPECT_TRUE(lfound);
+    // As the second call, behind an unlisted first one.
+    fstr<12> second = call;
+    lfound = false;
+    searchcalls("K1ZZZ", second, lfound);
+    EXPECT_TRUE(lfound);
+  }
+  for (const char* call : {"K1AAB", "K1ACB", "K1BAB", "K1CA", "K1D", "ZZ9ZZB", "ZZ9Z"}) {
+    SCOPED_TRACE(call);
+    fstr<12> none;
+    bool lfound = false;
+    searchcalls(call, none, lfound);
+    EXPECT_FALSE(lfound);
+  }
+}
+
 TEST_F(CallLookup, EmptyListFindsNothing) {
   test::set_call_list({});
   fstr<12> none;
@@ -96,7 +128,29 @@ TEST_F(CallLookup, ChkflscallVerdictsAndRecords) {
   }
 }
 
-TEST_F(CallLookup, Chklong8) {
+class Chklong8 : public test::log_fixture {
+ protected:
+  // The verdict on the call, and its record exactly when it is judged false.
+  void check(const std::string& text, bool expect_false) {
+    SCOPED_TRACE(text);
+    const fstr<12> call(text);
+    clear_log();
+    bool falsedec = false;
+    chklong8(call, falsedec);
+    EXPECT_EQ(falsedec, expect_false);
+    const auto lines = log_lines();
+    if (expect_false) {
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0], std::string(kStamp) + " chklong8 there is no mask for this long call: " +
+                              call.str());
+      EXPECT_EQ(lines[0].size(), 74u);
+    } else {
+      EXPECT_TRUE(lines.empty());
+    }
+  }
+};
+
+TEST_F(Chklong8, Verdicts) {
   struct long_case {
     const char* call;
     bool falsedec;
@@ -114,23 +168,35 @@ TEST_F(CallLookup, Chklong8) {
       {"AB1C2DEFG", false},    // 9 characters
       {"AB1C2DEFGHIJ", false}, // 12 characters
   };
-  for (const long_case& c : cases) {
-    SCOPED_TRACE(c.call);
-    clear_log();
-    bool falsedec = false;
-    chklong8(c.call, falsedec);
-    EXPECT_EQ(falsedec, c.falsedec);
-    const auto lines = log_lines();
-    if (c.falsedec) {
-      ASSERT_EQ(lines.size(), 1u);
-      EXPECT_EQ(lines[0], std::string(kStamp) + " chklong8 there is no mask for this long call: " +
-                              fstr<12>(c.call).str());
-      EXPECT_EQ(lines[0].size(), 74u);
-    } else {
-      EXPECT_TRUE(lines.empty());
-    }
+  for (const long_case& c : cases) check(c.call, c.falsedec);
+}
+
+// Every digit pattern of the long calls that exist passes, and moving one
+// digit of it by one place gives a pattern that exists for no call.
+TEST_F(Chklong8, EveryMaskAndItsNeighbour) {
+  const struct {
+    int length;
+    std::vector<int> digits;  // positions, counted from 1
+  } masks[] = {
+      {10, {3, 4}},       {10, {3, 4, 5}},    {10, {3, 4, 5, 6}},    {10, {1, 3, 4}},
+      {10, {1, 3, 4, 5}}, {10, {1, 3, 4, 5, 6}}, {10, {3}},           {10, {1, 3}},
+      {10, {2, 3}},       {11, {3, 4, 5}},    {11, {3, 4, 5, 6}},    {11, {1, 3, 4, 5}},
+      {11, {1, 3, 4, 5, 6}}, {11, {3}},       {11, {2, 3}},          {11, {1, 3}},
+  };
+  const auto call_of = [](int length, const std::vector<int>& digits) {
+    std::string c(static_cast<std::size_t>(length), 'K');
+    for (int p : digits) c[static_cast<std::size_t>(p - 1)] = '7';
+    return c;
+  };
+  for (const auto& m : masks) {
+    check(call_of(m.length, m.digits), false);
+    // The last digit one place further on.
+    std::vector<int> moved = m.digits;
+    ++moved.back();
+    check(call_of(m.length, moved), true);
   }
 }
+
 
 // A log that cannot be written keeps every verdict and is tried once per
 // request: once both opens failed, the request's later records are

@@ -167,6 +167,152 @@ TEST_F(FalseRules, NonstandardCallHeardBeforePasses) {
   run(cases, std::size(cases));
 }
 
+// A weak FT8 decode of a rover CQ is looked up in the call list even when
+// the map accepts its grid: below -22 dB, or below -20 dB when its time
+// offset lies outside -0.8..1.0 s.  W9XYY is not listed, W9XYZ is.
+TEST_F(FalseRules, WeakDecodeBoundaries) {
+  const struct {
+    const char* msg;
+    float xsnr, dt;
+    int nmode;
+    bool rejected;
+  } cases[] = {
+      {"CQ W9XYY/R FN42", -22.0f, 0.1f, 8, false},
+      {"CQ W9XYY/R FN42", -22.1f, 0.1f, 8, true},
+      {"CQ W9XYZ/R FN42", -22.1f, 0.1f, 8, false},
+      {"CQ W9XYY/R FN42", -21.9f, 1.0f, 8, false},
+      {"CQ W9XYY/R FN42", -20.1f, 1.01f, 8, true},
+      {"CQ W9XYY/R FN42", -20.1f, -0.8f, 8, false},
+      {"CQ W9XYY/R FN42", -20.1f, -0.81f, 8, true},
+      {"CQ W9XYY/R FN42", -20.0f, 2.0f, 8, false},
+      {"CQ W9XYY/R FN42", -20.0f, -2.0f, 8, false},
+      {"CQ W9XYY/R FN42", -30.0f, 2.0f, 4, false},
+  };
+  // Without and with CQ a-priori bits: each path has its own weak test.
+  for (const auto& c : cases) {
+    for (int iaptype : {0, 1}) {
+      SCOPED_TRACE(std::string(c.msg) + " snr " + std::to_string(c.xsnr) + " dt " + std::to_string(c.dt) +
+                   " mode " + std::to_string(c.nmode) + " ap " + std::to_string(iaptype));
+      fstr<37> msg = c.msg;
+      int nbadcrc = 0;
+      chkfalse8(msg, 1, 0, nbadcrc, iaptype, false, c.xsnr, c.dt, 0, c.nmode);
+      EXPECT_EQ(nbadcrc, c.rejected ? 1 : 0);
+    }
+  }
+  // A directed CQ of type 2 is judged by the directed-CQ rule alone.
+  const rule_case directed[] = {
+      {"CQ 290 W9XYY/R FN42", 2, 0, 0, -22.0f, 8, false, 0},
+      {"CQ 290 W9XYY/R FN42", 2, 0, 0, -22.1f, 8, true, 1},
+      {"CQ 290 W9XYZ/R FN42", 2, 0, 0, -22.1f, 8, false, 0},
+      {"CQ 290 W9XYY/R FN42", 2, 0, 0, -30.0f, 4, false, 0},
+  };
+  run(directed, std::size(directed));
+}
+
+// Nonstandard calls of type 4, as the second call (to a hashed call) or
+// after CQ: the prefix test, the lengths that are looked up, judged by
+// the long-call masks or let pass, and the portable suffixes.
+TEST_F(FalseRules, Type4CallsPrefixesLengthsAndSuffixes) {
+  const rule_case cases[] = {
+      // A digit and two letters start only three real prefixes.
+      {"<K1ABC> 3DA0ABCD", 4, 0, 0, -10.0f, 8, false, 0},
+      {"<K1ABC> 3XY1ABCD", 4, 0, 0, -10.0f, 8, false, 0},
+      {"<K1ABC> 5UA1ABCD", 4, 0, 0, -10.0f, 8, false, 0},
+      {"<K1ABC> 4XY1ABCD", 4, 0, 0, -10.0f, 8, true, 0},
+      {"<K1ABC> 3DB1ABCD", 4, 0, 0, -10.0f, 8, true, 0},
+      {"<K1ABC> 4X1ABCDE", 4, 0, 0, -10.0f, 8, false, 0},
+      {"<K1ABC> 4XY/G4ABC", 4, 0, 0, -10.0f, 8, true, 0},
+      {"<K1ABC> 4X/G4ABC", 4, 0, 0, -10.0f, 8, false, 0},
+      {"CQ 5UA1ABCD", 4, 0, 0, -10.0f, 8, false, 0},
+      {"CQ 4XY1ABCD", 4, 0, 0, -10.0f, 8, true, 0},
+      {"CQ 4XY/G4ABC", 4, 0, 0, -10.0f, 8, false, 0},        // after CQ only the side looked up
+      {"CQ 4XYAB/G4A", 4, 0, 0, -10.0f, 8, true, 0},
+      {"CQ 3XYAB/G4A", 4, 0, 0, -10.0f, 8, true, 1},
+      // Lengths: up to 7 looked up, 8 and 9 pass, 10 and 11 by mask.
+      {"<K1ABC> W9XYZAB", 4, 0, 0, -10.0f, 8, true, 1},
+      {"<K1ABC> W9XYZABC", 4, 0, 0, -10.0f, 8, false, 0},
+      {"<K1ABC> W9XYZABCD", 4, 0, 0, -10.0f, 8, false, 0},
+      {"<K1ABC> AB12CDEFGH", 4, 0, 0, -10.0f, 8, false, 0},
+      {"CQ W9XYZABCD", 4, 0, 0, -10.0f, 8, false, 0},
+      {"CQ AB12CDEFGH", 4, 0, 0, -10.0f, 8, false, 0},
+      {"CQ W9XYZABCDE", 4, 0, 0, -10.0f, 8, true, 1},
+      // The last character must be a letter.
+      {"CQ W9XYZABC9", 4, 0, 0, -10.0f, 8, true, 0},
+      {"CQ W9XYZABC0", 4, 0, 0, -10.0f, 8, true, 0},
+      {"<K1ABC> W9XYZAB9", 4, 0, 0, -10.0f, 8, true, 0},
+      // Portable suffixes after at least three characters pass unlooked.
+      {"<K1ABC> G4ABD/QRP", 4, 0, 0, -10.0f, 8, false, 0},
+      {"<K1ABC> G4A/QRP", 4, 0, 0, -10.0f, 8, false, 0},
+      {"<K1ABC> G4ABD/MM", 4, 0, 0, -10.0f, 8, false, 0},
+      {"<K1ABC> G4/QRP", 4, 0, 0, -10.0f, 8, true, 1},       // looks up QRP
+      {"<K1ABC> G4ABD/QRPP", 4, 0, 0, -10.0f, 8, true, 1},   // looks up G4ABD
+      {"CQ G4ABD/QRPP", 4, 0, 0, -10.0f, 8, false, 0},
+      {"CQ G4ABD/QRP", 4, 0, 0, -10.0f, 8, false, 0},
+      {"CQ G4ABD/MM", 4, 0, 0, -10.0f, 8, false, 0},
+      {"CQ G4ABD/P", 4, 0, 0, -10.0f, 8, true, 1},
+      // The longer side of the slash is looked up; on a tie the side after it.
+      {"<K1ABC> G4ABD/W9XYZ", 4, 0, 0, -10.0f, 8, false, 0},
+      {"<K1ABC> W9XYZ/G4ABD", 4, 0, 0, -10.0f, 8, true, 1},
+      {"<K1ABC> W9XYZA/G4ABD", 4, 0, 0, -10.0f, 8, true, 1},
+      {"<K1ABC> W9XYZ/G4A", 4, 0, 0, -10.0f, 8, false, 0},
+      {"CQ G4ABD/W9XYZ", 4, 0, 0, -10.0f, 8, false, 0},
+      {"CQ W9XYZ/G4ABD", 4, 0, 0, -10.0f, 8, true, 1},
+      {"CQ W9XYZ/G4A", 4, 0, 0, -10.0f, 8, false, 0},
+  };
+  run(cases, std::size(cases));
+}
+
+// A message of type 1 whose first call came as a resolved hash: the grid
+// must fit the second call, unless that call is the partner, carries a
+// slash, or the message is to the own call.  Without the hash the pair of
+// calls is looked up instead (W9XYZ is listed).
+TEST_F(FalseRules, HashedFirstCallGridOfTheSecond) {
+  ft8_mod1.mycall = "K1ABC";
+  ft8_mod1.hiscall = "PY2XX";
+  const struct {
+    const char* msg;
+    int i3;
+    bool lhashfirst;
+    bool rejected;
+  } cases[] = {
+      {"W9XYZ DL1AB FN42", 1, true, true},
+      {"W9XYZ DL1AB JO62", 1, true, false},
+      {"W9XYZ DL1AB FN42", 1, false, false},
+      {"W9XYZ DL1AB FN42", 2, true, false},
+      {"K1ABC DL1AB FN42", 1, true, false},
+      {"W9XYZ PY2XX FN42", 1, true, false},
+      {"W9XYZ DL1AB -12", 1, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.msg) + " i3 " + std::to_string(c.i3) + (c.lhashfirst ? " hashed" : ""));
+    fstr<37> msg = c.msg;
+    int nbadcrc = 0;
+    chkfalse8(msg, c.i3, 0, nbadcrc, 0, c.lhashfirst, -10.0f, 0.1f, 0, 8);
+    EXPECT_EQ(nbadcrc, c.rejected ? 1 : 0);
+  }
+}
+
+// With the plain call first (payload bit 71 set) the first word is judged.
+TEST_F(FalseRules, Type4PlainCallFirst) {
+  const struct {
+    const char* msg;
+    int nplainfirst;
+    bool rejected;
+  } cases[] = {
+      {"W9XYZAB1 <K1ABC>", 1, true},
+      {"W9XYZABC <K1ABC>", 1, false},
+      {"<K1ABC> W9XYZABC", 1, true},  // the bracketed word is no listed call
+      {"W9XYZABC <K1ABC>", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.msg) + " plain first " + std::to_string(c.nplainfirst));
+    fstr<37> msg = c.msg;
+    int nbadcrc = 0;
+    chkfalse8(msg, 4, 0, nbadcrc, 0, false, -10.0f, 0.1f, c.nplainfirst, 8);
+    EXPECT_EQ(nbadcrc, c.rejected ? 1 : 0);
+  }
+}
+
 TEST(Delbraces, UnwrapsResolvedHashedCalls) {
   struct brace_case {
     const char* in;
