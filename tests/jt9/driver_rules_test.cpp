@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "codec/packjt.h"
 #include "jt9/jt9_driver.h"
@@ -269,6 +271,93 @@ void ideal_spectra(const std::string& text, float level, jt9::s3_t& s3, jt9::sym
     s3(sym(m) + 1, m) = level;
     ibest(m) = sym(m);
     i2nd(m) = sym(m) == 0 ? 1 : 0;
+  }
+}
+
+// Each member's own acceptance constant, on ideal spectra of the partner's
+// message at rising levels L over a floor of 1.  The expected outcome is
+// worked out here from the scheme: the sent message scores L; another list
+// message sharing m of the 69 tones scores (mL + 69 - m) / (69L - m(L - 1));
+// the margin is q = 100 (L - max(1.12 x runner-up, 0.35)).  Levels that
+// land within reach of a threshold are not judged.
+TEST(Jt9DriverRules, EachMemberUsesItsOwnAcceptanceConstant) {
+  using member_fn = void (*)(const jt9::hint_input&, const fstr<6>&, const fstr<6>&,
+                             const fstr<4>&, fstr<22>&, bool&, jt9::sym69_t&);
+  struct member {
+    const char* name;
+    member_fn run;
+    std::vector<std::string> list;  // the sent message first
+    bool report_rule;               // else the sign-off / grid rule
+    float c;
+  };
+  auto reports = [](const char* prefix, int sent) {
+    std::vector<std::string> v{"K1ABC W9XYZ " + std::string(prefix) + (sent < 10 ? "0" : "") +
+                               std::to_string(sent)};
+    for (int k = 1; k <= 33; ++k)
+      if (k != sent)
+        v.push_back("K1ABC W9XYZ " + std::string(prefix) + (k < 10 ? "0" : "") + std::to_string(k));
+    return v;
+  };
+  auto dummies = [](std::vector<std::string> v, int from) {
+    for (int d = from; d <= 9; ++d) v.push_back("UF0XYZ W9XYZ EN3" + std::to_string(d));
+    return v;
+  };
+  const std::vector<std::string> signoff =
+      dummies({"K1ABC W9XYZ RR73", "K1ABC W9XYZ RRR", "K1ABC W9XYZ 73"}, 3);
+  const std::vector<std::string> grid = dummies({"K1ABC W9XYZ EN37"}, 1);
+#define ZV_QSO(f) [](const jt9::hint_input& c, const fstr<6>& me, const fstr<6>& him, const fstr<4>&, \
+                     fstr<22>& d, bool& h, jt9::sym69_t& s) { f(c, me, him, d, h, s); }
+#define ZV_GRID(f) [](const jt9::hint_input& c, const fstr<6>& me, const fstr<6>& him, \
+                      const fstr<4>& g, fstr<22>& d, bool& h, jt9::sym69_t& s) { f(c, me, him, g, d, h, s); }
+  const member members[] = {
+      {"hintdx739", ZV_QSO(jt9::hintdx739), signoff, false, 13.3f},
+      {"hintdx7310", ZV_QSO(jt9::hintdx7310), signoff, false, 5.1f},
+      {"hintdxgrid9", ZV_GRID(jt9::hintdxgrid9), grid, false, 11.25f},
+      {"hintdxgrid10", ZV_GRID(jt9::hintdxgrid10), grid, false, 6.8f},
+      {"hintdxr9", ZV_QSO(jt9::hintdxr9), reports("-", 14), true, 10.15f},
+      {"hintdxr10", ZV_QSO(jt9::hintdxr10), reports("-", 14), true, 3.5f},
+      {"hintdxrr9", ZV_QSO(jt9::hintdxrr9), reports("R-", 22), true, 10.15f},
+      {"hintdxrr10", ZV_QSO(jt9::hintdxrr10), reports("R-", 22), true, 3.5f},
+  };
+#undef ZV_QSO
+#undef ZV_GRID
+  for (const member& mb : members) {
+    SCOPED_TRACE(mb.name);
+    // Tones each list message shares with the sent one.
+    std::vector<jt9::sym69_t> syms;
+    for (const std::string& t : mb.list) {
+      int dat[12], itype = 0;
+      ASSERT_TRUE(packmsg(fstr<22>(t), dat, itype)) << t;
+      syms.emplace_back();
+      jt9::gray_symbols(dat, syms.back().data());
+    }
+    int judged_yes = 0, judged_no = 0;
+    for (int step = 0; step <= 300; ++step) {
+      const float L = 1.0f + 0.005f * static_cast<float>(step);
+      double second = 0.0;
+      for (std::size_t k = 1; k < syms.size(); ++k) {
+        int m = 0;
+        for (int j = 1; j <= 69; ++j) m += syms[k](j) == syms[0](j) ? 1 : 0;
+        second = std::max(second, (m * L + 69.0 - m) / (69.0 * L - m * (L - 1.0)));
+      }
+      const double q = 100.0 * (L - std::max(1.12 * second, 0.35));
+      const double qmin = mb.report_rule ? 5.0 : 8.0, bmin = mb.report_rule ? 0.736 : 1.33;
+      if (std::abs(q - qmin) < 0.5 || std::abs(L - bmin) < 0.01 || std::abs(q * L - mb.c) < 0.5)
+        continue;
+      const bool expected = (q >= qmin || L >= bmin) && q * L > mb.c;
+      jt9::s3_t s3;
+      jt9::sym69_t ibest, i2nd, out{};
+      ideal_spectra(mb.list[0], L, s3, ibest, i2nd);
+      fstr<22> decoded;
+      bool lhinted = false;
+      mb.run(jt9::hint_input{ibest, i2nd, s3}, fstr<6>("K1ABC"), fstr<6>("W9XYZ"),
+             fstr<4>("EN37"), decoded, lhinted, out);
+      EXPECT_EQ(lhinted, expected) << "L " << L << " q " << q;
+      (expected ? judged_yes : judged_no) += 1;
+    }
+    // Both sides of the member's threshold were seen.
+    EXPECT_GT(judged_yes, 0);
+    EXPECT_GT(judged_no, 0);
   }
 }
 

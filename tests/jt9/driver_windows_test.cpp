@@ -89,5 +89,18 @@ TEST(Jt10DriverWindows, RepeatsAreJudgedOnTenCharactersWithin103Bins) {
   }
 }
 
+// The general search threshold of JT10 (2.6) sits where the weakest
+// decodable signals are: a signal at -26 dB away from the QSO frequency
+// reaches the Fano decoder only through it.
+TEST(Jt10DriverWindows, GeneralThresholdAdmitsASignalAtTheDecodingLimit) {
+  const std::uint64_t seed = 31;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  jt9::test::load_interval({{1000.0f, 0.3f, -26.0f, "K1ABC W9XYZ -15"}}, true, seed);
+  const auto lines = decode_jt10(1500, 900, 1100);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text, "K1ABC W9XYZ -15");
+  EXPECT_NEAR(lines[0].freq, 1000.0f, 1.0f);
+}
+
 }  // namespace
 }  // namespace zv
