@@ -57,5 +57,29 @@ TEST(Jt65DriverReport, RepeatsPrintedOnceSubtractedAlwaysAndMarksOfTheRest) {
   EXPECT_EQ(lines.size(), 4u);
 }
 
+// The receive windows as the driver applies them: a filtered request
+// decodes only the 400 Hz around the QSO frequency and shows what lies
+// within 50 Hz; a QSO-only request shows what lies within 25 Hz.
+TEST(Jt65DriverReport, ReceiveWindowsOfFilteredAndQsoOnlyRequests) {
+  const struct {
+    bool lfilter, lqsoonly;
+    float freq;
+    bool shown;
+  } cases[] = {{true, false, 1545.0f, true},  {true, false, 1557.0f, false},
+               {true, false, 1455.0f, true},  {false, true, 1521.0f, true},
+               {false, true, 1530.0f, false}, {false, true, 1475.0f, true},
+               {false, false, 1900.0f, true}};
+  std::uint64_t seed = 51;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " filter " << c.lfilter << " qso-only "
+                                    << c.lqsoonly << " at " << c.freq << " Hz");
+    load_period({{c.freq, 0.3f, -14.0f, "K1JRW G4XRT IO91"}}, seed++);
+    collecting_decoder d;
+    d.decode(collect, 1200, 200, 2800, 1500, c.lqsoonly ? 1 : 0, 3, 3, false, fstr<12>("K9ABC"),
+             fstr<12>(), fstr<6>(), 0, false, c.lfilter, false, 0, 1, false, 65, 5000, 1, false);
+    EXPECT_EQ(d.lines.size(), c.shown ? 1u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace zv::jt65test
