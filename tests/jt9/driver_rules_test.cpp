@@ -274,6 +274,19 @@ void ideal_spectra(const std::string& text, float level, jt9::s3_t& s3, jt9::sym
   }
 }
 
+// The call list of every test here (read once per process by each of the
+// two call-list members): two stations.
+struct call_list_dir {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("zv-jt9-rules-" + std::to_string(::getpid()));
+  call_list_dir() {
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "CALL3.TXT") << "G4ABC,IO91,,\nW9XYZ,EN37,,\n";
+    prog_args.data_dir = dir.string();
+  }
+  ~call_list_dir() { std::filesystem::remove_all(dir); }
+};
+
 // Each member's own acceptance constant, on ideal spectra of the partner's
 // message at rising levels L over a floor of 1.  The expected outcome is
 // worked out here from the scheme: the sent message scores L; another list
@@ -287,7 +300,7 @@ TEST(Jt9DriverRules, EachMemberUsesItsOwnAcceptanceConstant) {
     const char* name;
     member_fn run;
     std::vector<std::string> list;  // the sent message first
-    bool report_rule;               // else the sign-off / grid rule
+    int rule;                       // 0 sign-off / grid, 1 reports, 2 call list
     float c;
   };
   auto reports = [](const char* prefix, int sent) {
@@ -309,16 +322,23 @@ TEST(Jt9DriverRules, EachMemberUsesItsOwnAcceptanceConstant) {
                      fstr<22>& d, bool& h, jt9::sym69_t& s) { f(c, me, him, d, h, s); }
 #define ZV_GRID(f) [](const jt9::hint_input& c, const fstr<6>& me, const fstr<6>& him, \
                       const fstr<4>& g, fstr<22>& d, bool& h, jt9::sym69_t& s) { f(c, me, him, g, d, h, s); }
+#define ZV_RX(f) [](const jt9::hint_input& c, const fstr<6>& me, const fstr<6>&, const fstr<4>&, \
+                    fstr<22>& d, bool& h, jt9::sym69_t& s) { f(c, me, d, h, s); }
+  const std::vector<std::string> calls = {"K1ABC G4ABC IO91", "K1ABC W9XYZ EN37"};
+  const call_list_dir list;
   const member members[] = {
-      {"hintdx739", ZV_QSO(jt9::hintdx739), signoff, false, 13.3f},
-      {"hintdx7310", ZV_QSO(jt9::hintdx7310), signoff, false, 5.1f},
-      {"hintdxgrid9", ZV_GRID(jt9::hintdxgrid9), grid, false, 11.25f},
-      {"hintdxgrid10", ZV_GRID(jt9::hintdxgrid10), grid, false, 6.8f},
-      {"hintdxr9", ZV_QSO(jt9::hintdxr9), reports("-", 14), true, 10.15f},
-      {"hintdxr10", ZV_QSO(jt9::hintdxr10), reports("-", 14), true, 3.5f},
-      {"hintdxrr9", ZV_QSO(jt9::hintdxrr9), reports("R-", 22), true, 10.15f},
-      {"hintdxrr10", ZV_QSO(jt9::hintdxrr10), reports("R-", 22), true, 3.5f},
+      {"hintdx739", ZV_QSO(jt9::hintdx739), signoff, 0, 13.3f},
+      {"hintdx7310", ZV_QSO(jt9::hintdx7310), signoff, 0, 5.1f},
+      {"hintdxgrid9", ZV_GRID(jt9::hintdxgrid9), grid, 0, 11.25f},
+      {"hintdxgrid10", ZV_GRID(jt9::hintdxgrid10), grid, 0, 6.8f},
+      {"hintdxr9", ZV_QSO(jt9::hintdxr9), reports("-", 14), 1, 10.15f},
+      {"hintdxr10", ZV_QSO(jt9::hintdxr10), reports("-", 14), 1, 3.5f},
+      {"hintdxrr9", ZV_QSO(jt9::hintdxrr9), reports("R-", 22), 1, 10.15f},
+      {"hintdxrr10", ZV_QSO(jt9::hintdxrr10), reports("R-", 22), 1, 3.5f},
+      {"hintrxgrid9", ZV_RX(jt9::hintrxgrid9), calls, 2, 11.65f},
+      {"hintrxgrid10", ZV_RX(jt9::hintrxgrid10), calls, 2, 7.6f},
   };
+#undef ZV_RX
 #undef ZV_QSO
 #undef ZV_GRID
   for (const member& mb : members) {
@@ -341,10 +361,12 @@ TEST(Jt9DriverRules, EachMemberUsesItsOwnAcceptanceConstant) {
         second = std::max(second, (m * L + 69.0 - m) / (69.0 * L - m * (L - 1.0)));
       }
       const double q = 100.0 * (L - std::max(1.12 * second, 0.35));
-      const double qmin = mb.report_rule ? 5.0 : 8.0, bmin = mb.report_rule ? 0.736 : 1.33;
-      if (std::abs(q - qmin) < 0.5 || std::abs(L - bmin) < 0.01 || std::abs(q * L - mb.c) < 0.5)
+      const double qmin = mb.rule == 0 ? 8.0 : mb.rule == 1 ? 5.0 : 0.67;
+      const double bmin = mb.rule == 0 ? 1.33 : mb.rule == 1 ? 0.736 : 0.75;
+      const double product = (mb.rule == 2 ? q + 8.0 : q) * L;
+      if (std::abs(q - qmin) < 0.5 || std::abs(L - bmin) < 0.01 || std::abs(product - mb.c) < 0.5)
         continue;
-      const bool expected = (q >= qmin || L >= bmin) && q * L > mb.c;
+      const bool expected = (q >= qmin || L >= bmin) && product > mb.c;
       jt9::s3_t s3;
       jt9::sym69_t ibest, i2nd, out{};
       ideal_spectra(mb.list[0], L, s3, ibest, i2nd);
@@ -362,14 +384,7 @@ TEST(Jt9DriverRules, EachMemberUsesItsOwnAcceptanceConstant) {
 }
 
 TEST(Jt9DriverRules, HintChainByTheMessageLastSent) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("zv-jt9-chain-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  {
-    std::ofstream f(dir / "CALL3.TXT");
-    f << "G4ABC,IO91,,\nW9XYZ,EN37,,\n";
-  }
-  prog_args.data_dir = dir.string();
+  const call_list_dir dir;
   const struct {
     int nlasttx;
     const char* sent;  // what the partner sends
@@ -397,7 +412,6 @@ TEST(Jt9DriverRules, HintChainByTheMessageLastSent) {
       }
     }
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace
