@@ -102,5 +102,29 @@ TEST(Jt10DriverWindows, GeneralThresholdAdmitsASignalAtTheDecodingLimit) {
   EXPECT_NEAR(lines[0].freq, 1000.0f, 1.0f);
 }
 
+// The dual-mode driver offers a weak reply at the QSO frequency to the
+// hint decoders only when JT9 is the transmit mode: with JT65 transmitted
+// the partner's JT9 reply cannot be expected.
+TEST(Jt9DualDriverWindows, HintsOnlyWhenJt9IsTheTransmitMode) {
+  const std::uint64_t seed = 5;
+  for (int ntxmode : {9, 65}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " transmit mode " << ntxmode);
+    jt9::test::load_interval({{1500.0f, 0.1f, -28.0f, "K1ABC W9XYZ -17"}}, false, seed);
+    g_lines.clear();
+    int nfqso = 1500;
+    jt9_decoder d;
+    d.decode(collect<jt9_decoder>, 1234, nfqso, 1, 618624 / 8, 1400, 1400, 1600, 100, 173, 0,
+             false, 3, 74, true, false, 1, fstr<12>("K1ABC"), fstr<12>("W9XYZ"),
+             fstr<6>("EN37"), ntxmode);
+    if (ntxmode == 9) {
+      ASSERT_EQ(g_lines.size(), 1u);
+      EXPECT_EQ(g_lines[0].text, "K1ABC W9XYZ -17");
+      EXPECT_EQ(g_lines[0].mark, '*');
+    } else {
+      EXPECT_TRUE(g_lines.empty());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zv
