@@ -27,12 +27,23 @@ const line* find(const std::vector<line>& lines, const std::string& msg) {
 // the one at 800 Hz repeats it, so it is not printed, yet it must still be
 // subtracted: a weak reply 30 Hz above it is found only in the audio
 // without it.
-TEST(Jt65DriverReport, RepeatsPrintedOnceSubtractedAlwaysAndMarksOfTheRest) {
-  const std::uint64_t seed = 41;
-  load_period({{800.0f, 0.1f, 0.0f, "CQ K1JRW FN42"},
-               {1200.0f, 0.2f, -3.0f, "CQ K1JRW FN42"},
-               {830.0f, 0.6f, -21.0f, "K1JRW G4XRT IO91"},
-               {1800.0f, 0.3f, -15.0f, "TNX BOB ....7"},
+TEST(Jt65DriverReport, ExactRepeatIsPrintedOnceButStillSubtracted) {
+  for (std::uint64_t seed : {41u, 42u}) {
+    load_period({{800.0f, 0.1f, 0.0f, "CQ K1JRW FN42"},
+                 {1200.0f, 0.2f, -3.0f, "CQ K1JRW FN42"},
+                 {830.0f, 0.6f, -21.0f, "K1JRW G4XRT IO91"}},
+                seed);
+    collecting_decoder d;
+    const auto lines = decode(d);
+    EXPECT_EQ(count(lines, "CQ K1JRW FN42"), 1) << seed;
+    EXPECT_EQ(count(lines, "K1JRW G4XRT IO91"), 1) << seed;
+    EXPECT_EQ(lines.size(), 2u) << seed;
+  }
+}
+
+TEST(Jt65DriverReport, DottedTextsHiddenAndFreeTextMarkedByDistance) {
+  const std::uint64_t seed = 43;
+  load_period({{1800.0f, 0.3f, -15.0f, "TNX BOB ....7"},
                {2100.0f, 0.3f, -15.0f, "A....B"},
                {1500.0f, 0.4f, -15.0f, "TNX BOB 73 GL"},
                {2400.0f, 0.4f, -15.0f, "HELLO WORLD"}},
@@ -41,8 +52,6 @@ TEST(Jt65DriverReport, RepeatsPrintedOnceSubtractedAlwaysAndMarksOfTheRest) {
   settings s;
   s.nfqso = 1500;
   const auto lines = decode(d, s);
-  EXPECT_EQ(count(lines, "CQ K1JRW FN42"), 1);
-  EXPECT_EQ(count(lines, "K1JRW G4XRT IO91"), 1);
   // "...." in characters 2..5 or 9..12 is never shown.
   EXPECT_EQ(count(lines, "TNX BOB ....7"), 0);
   EXPECT_EQ(count(lines, "A....B"), 0);
@@ -54,7 +63,7 @@ TEST(Jt65DriverReport, RepeatsPrintedOnceSubtractedAlwaysAndMarksOfTheRest) {
   const line* far = find(lines, "HELLO WORLD");
   ASSERT_NE(far, nullptr);
   EXPECT_EQ(far->servis, '.');
-  EXPECT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines.size(), 2u);
 }
 
 // The receive windows as the driver applies them: a filtered request
