@@ -89,17 +89,25 @@ TEST(Jt10DriverWindows, RepeatsAreJudgedOnTenCharactersWithin103Bins) {
   }
 }
 
-// The general search threshold of JT10 (2.6) sits where the weakest
-// decodable signals are: a signal at -26 dB away from the QSO frequency
-// reaches the Fano decoder only through it.
-TEST(Jt10DriverWindows, GeneralThresholdAdmitsASignalAtTheDecodingLimit) {
-  const std::uint64_t seed = 31;
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  jt9::test::load_interval({{1000.0f, 0.3f, -26.0f, "K1ABC W9XYZ -15"}}, true, seed);
-  const auto lines = decode_jt10(1500, 900, 1100);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].text, "K1ABC W9XYZ -15");
-  EXPECT_NEAR(lines[0].freq, 1000.0f, 1.0f);
+// The two search thresholds of JT10 sit where the weakest decodable
+// signals are: away from the QSO frequency a signal at -26 dB reaches the
+// Fano decoder only through the general threshold (2.6); at the QSO
+// frequency, whose bins the general list leaves to the priority list, one
+// at -26.5 dB only through the priority threshold (2.0).
+TEST(Jt10DriverWindows, SearchThresholdsAdmitSignalsAtTheDecodingLimit) {
+  const struct {
+    int nfqso;
+    float snr;
+  } cases[] = {{1500, -26.0f}, {1000, -26.5f}};
+  for (const auto& c : cases) {
+    const std::uint64_t seed = 31;
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " QSO frequency " << c.nfqso);
+    jt9::test::load_interval({{1000.0f, 0.3f, c.snr, "K1ABC W9XYZ -15"}}, true, seed);
+    const auto lines = decode_jt10(c.nfqso, 900, 1100);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "K1ABC W9XYZ -15");
+    EXPECT_NEAR(lines[0].freq, 1000.0f, 1.0f);
+  }
 }
 
 // The dual-mode driver offers a weak reply at the QSO frequency to the
