@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ constexpr int kNfqso = 1500;
 
 // The chain's result for one signal at the QSO frequency, alone in noise.
 chain_out chain_of(const char* message, float snr_db, std::uint64_t seed) {
-  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::printf("interval seed %llu\n", static_cast<unsigned long long>(seed));
   jt9::test::load_interval({{static_cast<float>(kNfqso), 0.2f, snr_db, message}}, false, seed);
   chain_out o;
   bool newdat = true;
