@@ -1,0 +1,94 @@
+// How the JT65 driver handles each decode it reports: an exact repeat of
+// an earlier decode is not printed again but is still taken out of the
+// audio, texts with "...." are never printed, and free text is marked by
+// its distance from the QSO frequency.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "jt65_test_util.h"
+
+namespace zv::jt65test {
+namespace {
+
+int count(const std::vector<line>& lines, const std::string& msg) {
+  int n = 0;
+  for (const line& l : lines) n += l.msg == msg ? 1 : 0;
+  return n;
+}
+
+const line* find(const std::vector<line>& lines, const std::string& msg) {
+  for (const line& l : lines)
+    if (l.msg == msg) return &l;
+  return nullptr;
+}
+
+// Two stations send the same CQ.  The copy at 1200 Hz is decoded first;
+// the one at 800 Hz repeats it, so it is not printed, yet it must still be
+// subtracted: a weak reply 30 Hz above it is found only in the audio
+// without it.
+TEST(Jt65DriverReport, ExactRepeatIsPrintedOnceButStillSubtracted) {
+  for (std::uint64_t seed : {41u, 42u}) {
+    load_period({{800.0f, 0.1f, 0.0f, "CQ K1JRW FN42"},
+                 {1200.0f, 0.2f, -3.0f, "CQ K1JRW FN42"},
+                 {830.0f, 0.6f, -21.0f, "K1JRW G4XRT IO91"}},
+                seed);
+    collecting_decoder d;
+    const auto lines = decode(d);
+    EXPECT_EQ(count(lines, "CQ K1JRW FN42"), 1) << seed;
+    EXPECT_EQ(count(lines, "K1JRW G4XRT IO91"), 1) << seed;
+    EXPECT_EQ(lines.size(), 2u) << seed;
+  }
+}
+
+TEST(Jt65DriverReport, DottedTextsHiddenAndFreeTextMarkedByDistance) {
+  const std::uint64_t seed = 43;
+  load_period({{1800.0f, 0.3f, -15.0f, "TNX BOB ....7"},
+               {2100.0f, 0.3f, -15.0f, "A....B"},
+               {1500.0f, 0.4f, -15.0f, "TNX BOB 73 GL"},
+               {2400.0f, 0.4f, -15.0f, "HELLO WORLD"}},
+              seed);
+  collecting_decoder d;
+  settings s;
+  s.nfqso = 1500;
+  const auto lines = decode(d, s);
+  // "...." in characters 2..5 or 9..12 is never shown.
+  EXPECT_EQ(count(lines, "TNX BOB ....7"), 0);
+  EXPECT_EQ(count(lines, "A....B"), 0);
+  // Free text: ',' within the hinted window around the QSO frequency,
+  // '.' elsewhere.
+  const line* near = find(lines, "TNX BOB 73 GL");
+  ASSERT_NE(near, nullptr);
+  EXPECT_EQ(near->servis, ',');
+  const line* far = find(lines, "HELLO WORLD");
+  ASSERT_NE(far, nullptr);
+  EXPECT_EQ(far->servis, '.');
+  EXPECT_EQ(lines.size(), 2u);
+}
+
+// The receive windows as the driver applies them: a filtered request
+// decodes only the 400 Hz around the QSO frequency and shows what lies
+// within 50 Hz; a QSO-only request shows what lies within 25 Hz.
+TEST(Jt65DriverReport, ReceiveWindowsOfFilteredAndQsoOnlyRequests) {
+  const struct {
+    bool lfilter, lqsoonly;
+    float freq;
+    bool shown;
+  } cases[] = {{true, false, 1545.0f, true},  {true, false, 1557.0f, false},
+               {true, false, 1455.0f, true},  {false, true, 1521.0f, true},
+               {false, true, 1530.0f, false}, {false, true, 1475.0f, true},
+               {false, false, 1900.0f, true}};
+  std::uint64_t seed = 51;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " filter " << c.lfilter << " qso-only "
+                                    << c.lqsoonly << " at " << c.freq << " Hz");
+    load_period({{c.freq, 0.3f, -14.0f, "K1JRW G4XRT IO91"}}, seed++);
+    collecting_decoder d;
+    d.decode(collect, 1200, 200, 2800, 1500, c.lqsoonly ? 1 : 0, 3, 3, false, fstr<12>("K9ABC"),
+             fstr<12>(), fstr<6>(), 0, false, c.lfilter, false, 0, 1, false, 65, 5000, 1, false);
+    EXPECT_EQ(d.lines.size(), c.shown ? 1u : 0u);
+  }
+}
+
+}  // namespace
+}  // namespace zv::jt65test
