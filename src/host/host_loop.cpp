@@ -22,27 +22,26 @@ namespace {
 
 constexpr int kBlock = 3456;
 
-// Sum of |raudio| over the inclusive 1-based sample ranges, in 32 bits.
-float probe_sum(const float* raudio, std::initializer_list<std::pair<int, int>> windows) {
+// Sum of |x| over the inclusive 1-based sample ranges, in 32 bits.
+float probe_sum(const float* x, std::initializer_list<std::pair<int, int>> windows) {
   float sum = 0.0f;
   for (auto [a, b] : windows)
-    for (int i = a; i <= b; ++i) sum += std::fabs(raudio[i - 1]);
+    for (int i = a; i <= b; ++i) sum += std::fabs(x[i - 1]);
   return sum;
 }
 
 // A single NaN or infinity would spread through every spectrum of the
-// period and leave it without a decode: such samples become silence, and
-// one line on standard error says how many there were.
-void silence_non_finite(float* x, int n) {
+// period, and one in a probe window would make the probe sum a NaN that
+// passes over the real samples: such samples become silence before the
+// probe looks at them.  Returns how many there were.
+long silence_non_finite(float* x, int n) {
   long nbad = 0;
   for (int i = 0; i < n; ++i)
     if (!std::isfinite(x[i])) {
       x[i] = 0.0f;
       ++nbad;
     }
-  if (nbad > 0)
-    std::cerr << " " << nbad << " audio sample(s) not a finite number; decoded as silence"
-              << std::endl;
+  return nbad;
 }
 
 }  // namespace
@@ -58,21 +57,27 @@ void copy_request_audio(params_t& p, const std::int32_t* iaudio, const float* ra
     p.nhalfsym = nblocks;
   } else {
     bool use_real = false;
+    long nbad = 0;
     if (!p.ldiskdata) {
+      // The probe reads the copy, made finite, never the block itself.
+      std::memcpy(dd.data(), raudio, sizeof(float) * static_cast<std::size_t>(n));
+      nbad = silence_non_finite(dd.data(), n);
       float s;
       if (p.nmode == 8)
-        s = probe_sum(raudio, {{1, 10}, {76001, 76010}, {151670, 151680}});
+        s = probe_sum(dd.data(), {{1, 10}, {76001, 76010}, {151670, 151680}});
       else if (p.nmode == 4)
-        s = probe_sum(raudio, {{1, 10}, {30001, 30010}, {60470, 60480}});
+        s = probe_sum(dd.data(), {{1, 10}, {30001, 30010}, {60470, 60480}});
       else
-        s = probe_sum(raudio, {{1, 10}, {300000, 300010}, {623991, 624000}});
-      use_real = s > 0.001f;  // false for silence and for a sum that is not a number
+        s = probe_sum(dd.data(), {{1, 10}, {300000, 300010}, {623991, 624000}});
+      use_real = s > 0.001f;
     }
     if (use_real) {
-      std::memcpy(dd.data(), raudio, sizeof(float) * static_cast<std::size_t>(n));
-      silence_non_finite(dd.data(), n);
-    } else
+      if (nbad > 0)
+        std::cerr << " " << nbad << " audio sample(s) not a finite number; decoded as silence"
+                  << std::endl;
+    } else {
       for (int i = 1; i <= n; ++i) dd(i) = static_cast<float>(iaudio[i - 1]);
+    }
   }
   if (p.nmode == 8) std::memcpy(ft8_mod1.dd8.data(), dd.data(), sizeof(float) * 180000);
   if (p.nmode == 4) std::memcpy(ft4_mod1.dd4.data(), dd.data(), sizeof(float) * 73728);

@@ -81,25 +81,36 @@ TEST(AudioCopy, RealSamplesUnlessSilentAtTheProbes) {
   copy_request_audio(p, a->iaudio.data(), a->raudio.data());
   EXPECT_EQ(ft8_mod1.dd8(5000), 7.0f);
 
-  // A sample that is not a number in a probe window also selects the integers.
+  // A sample that is not a number in probe windows that are otherwise
+  // silent is silence too: the integers are used.
   a->raudio[0] = std::nanf("");
-  p = record(4);
+  testing::internal::CaptureStderr();
   copy_request_audio(p, a->iaudio.data(), a->raudio.data());
-  EXPECT_EQ(ft4_mod1.dd4(73728), 7.0f);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(ft8_mod1.dd8(1), 7.0f);
+  EXPECT_EQ(ft8_mod1.dd8(5000), 7.0f);
+  EXPECT_TRUE(std::isnan(a->raudio[0])) << "the block itself is never written";
 }
 
 // One NaN or infinity would spread through every spectrum of the period:
 // each becomes silence, the other samples pass unchanged, and one line on
-// standard error counts them.
+// standard error counts them.  Inside a probe window it is silenced before
+// the probe sums, so it cannot turn the sum into a NaN that passes over
+// the real samples.
 TEST(AudioCopy, NonFiniteRealSamplesBecomeSilence) {
   auto a = std::make_unique<audio_arrays>();
   std::fill(a->raudio.begin(), a->raudio.end(), 0.25f);
   const float inf = std::numeric_limits<float>::infinity();
   struct c {
     int nmode;
-    std::vector<int> at;  // 1-based samples made non-finite, outside the probes
+    std::vector<int> at;  // 1-based samples made non-finite
   };
-  for (const auto& k : std::vector<c>{{8, {5000, 180000}}, {4, {73728}}, {65, {11, 623990, 450000}}}) {
+  const std::vector<c> cases = {
+      {8, {5000, 180000}},       {4, {73728}},           {65, {11, 623990, 450000}},
+      {8, {1, 76005, 151680}},   {4, {30010, 60470}},    {65, {300000}},
+      {74, {10, 623991}},
+  };
+  for (const auto& k : cases) {
     SCOPED_TRACE("mode " + std::to_string(k.nmode));
     std::fill(a->raudio.begin(), a->raudio.end(), 0.25f);
     const float bad[] = {std::nanf(""), inf, -inf};
@@ -119,7 +130,8 @@ TEST(AudioCopy, NonFiniteRealSamplesBecomeSilence) {
       if (k.nmode == 4) {
         EXPECT_EQ(ft4_mod1.dd4(i), 0.0f) << i;
       }
-      EXPECT_EQ(jt65_mod6.dd(i - 1), 0.25f) << i;
+      EXPECT_EQ(jt65_mod6.dd(i > 1 ? i - 1 : i + 1), 0.25f) << i;  // the real samples
+      EXPECT_FALSE(std::isfinite(a->raudio[static_cast<std::size_t>(i - 1)])) << "block written";
     }
   }
   // Finite audio says nothing.

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +47,49 @@ void write_wav(const fs::path& path, double seconds, int rate = 12000, int chann
   u32(data);
   const std::vector<char> zeros(written, 0);
   f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+}
+
+// The 16-bit samples of a PCM WAV file such as zelvo-synth writes.
+std::vector<std::int16_t> read_pcm16(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  char head[12];
+  f.read(head, 12);
+  for (;;) {
+    char id[4];
+    std::uint32_t size = 0;
+    if (!f.read(id, 4) || !f.read(reinterpret_cast<char*>(&size), 4)) return {};
+    if (std::string(id, 4) == "data") {
+      std::vector<std::int16_t> s(size / 2);
+      f.read(reinterpret_cast<char*>(s.data()), static_cast<std::streamsize>(s.size() * 2));
+      return s;
+    }
+    f.seekg(size + (size & 1), std::ios::cur);
+  }
+}
+
+// A mono 12000-Hz WAV file of 32-bit float samples, full scale 1.0.
+void write_float_wav(const fs::path& path, const std::vector<float>& x) {
+  const auto data = static_cast<std::uint32_t>(x.size() * 4);
+  std::ofstream f(path, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+  f.write("RIFF", 4);
+  u32(4 + 26 + 12 + 8 + data);
+  f.write("WAVEfmt ", 8);
+  u32(18);
+  u16(3);  // IEEE float
+  u16(1);
+  u32(12000);
+  u32(48000);
+  u16(4);
+  u16(32);
+  u16(0);
+  f.write("fact", 4);
+  u32(4);
+  u32(static_cast<std::uint32_t>(x.size()));
+  f.write("data", 4);
+  u32(data);
+  f.write(reinterpret_cast<const char*>(x.data()), static_cast<std::streamsize>(data));
 }
 
 std::vector<std::string> lines_starting(const std::string& text, const std::string& head) {
@@ -194,13 +239,24 @@ TEST_F(ZelvoDecode, RefusesWhatItCannotHandOver) {
   struct c {
     std::vector<std::string> args;
     std::string err_has;
+    std::string err_lacks = "\x01";
   };
   const auto rate = wav("r8000.wav", 1.0, 8000);
   const auto stereo = wav("stereo.wav", 1.0, 12000, 2);
+  const auto both = wav("both.wav", 1.0, 8000, 2);
   const auto ok = wav("ok.wav", 1.0);
+  const fs::path empty = dir_ / "empty.wav";
+  std::ofstream(empty).close();
+  // Each message names the fault and its own remedy: a stereo file needs
+  // no resampling, and an empty file is no unknown format.
+  const std::string mono = "; the engine decodes 12000 Hz mono audio only (";
   const std::vector<c> cases = {
-      {{rate.string()}, "only 12000 Hz mono"},
-      {{stereo.string()}, "only 12000 Hz mono"},
+      {{rate.string()}, rate.string() + ": 8000 Hz audio" + mono + "resample it to 12000 Hz first)\n"},
+      {{stereo.string()}, stereo.string() + ": 2 channels" + mono + "mix it down to mono first)\n", "resample"},
+      {{both.string()},
+       both.string() + ": 8000 Hz audio in 2 channels" + mono +
+           "resample it to 12000 Hz and mix it down to mono first)\n"},
+      {{empty.string()}, empty.string() + ": the file is empty (0 bytes)", "ormat"},
       {{(dir_ / "missing.wav").string()}, "cannot read"},
       {{dir_.string()}, dir_.string() + ": is a directory, not a WAV file"},
       {{"--mode", "psk31", ok.string()}, "unknown mode"},
@@ -216,6 +272,7 @@ TEST_F(ZelvoDecode, RefusesWhatItCannotHandOver) {
     const auto r = decode(k.args);
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find(k.err_has), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(k.err_lacks), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
 }
@@ -247,6 +304,62 @@ TEST_F(ZelvoDecode, TruncatedFileIsNamedAndDecoded) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, want);
   EXPECT_EQ(lines_starting(r.out, "<DecodeFinished>").size(), nfiles_) << r.out;
+}
+
+// Float audio may hold what no sound card gives: a sample that is not a
+// finite number, or one far beyond full scale.  Either used to empty the
+// period (a NaN turned the engine's probe sum into a NaN, so it decoded
+// the integer copy, where +Inf had become 2^31; one sample of 100.0 drowns
+// an FT8 period).  Now each is made silent or clipped as a 16-bit
+// converter would, one note counts them, and the signal decodes.
+TEST_F(ZelvoDecode, FloatSamplesNotFiniteOrBeyondFullScaleKeepTheSignal) {
+  const fs::path pcm = dir_ / "s3.wav";
+  std::printf("seed 3\n");
+  const auto syn = testing::run_process({ZV_TEST_BINARY_DIR "/bin/zelvo-synth", "--seed", "3", "-o",
+                                         pcm.string(), "1500 0.2 -10 CQ K1ABC FN42"});
+  ASSERT_EQ(syn.status, 0) << syn.err;
+  std::vector<float> clean;
+  for (std::int16_t v : read_pcm16(pcm)) clean.push_back(static_cast<float>(v) / 32768.0f);
+  ASSERT_EQ(clean.size(), 180000u);
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct bad {
+    std::size_t at;  // 0-based sample
+    float v;
+  };
+  struct c {
+    std::vector<bad> samples;
+    std::string note;
+  };
+  const std::string nonfinite = " sample(s) not a finite number, made silent";
+  const std::string beyond = " sample(s) beyond full scale, clipped";
+  const std::vector<c> cases = {
+      {{{0, nan}}, "1" + nonfinite},
+      {{{90000, nan}}, "1" + nonfinite},
+      {{{179999, nan}}, "1" + nonfinite},
+      {{{0, inf}}, "1" + nonfinite},
+      {{{90000, -inf}}, "1" + nonfinite},
+      {{{179999, inf}}, "1" + nonfinite},
+      {{{0, 100.0f}}, "1" + beyond},
+      {{{90000, 100.0f}}, "1" + beyond},
+      {{{179999, -100.0f}}, "1" + beyond},
+      // Together, the first in a window of the engine's level probe.
+      {{{0, nan}, {50000, inf}, {90000, 100.0f}, {179999, -inf}}, "1" + beyond + "; 3" + nonfinite},
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    std::string trace;
+    for (const auto& b : cases[k].samples) trace += std::to_string(b.v) + "@" + std::to_string(b.at) + " ";
+    SCOPED_TRACE(trace);
+    std::vector<float> x = clean;
+    for (const auto& b : cases[k].samples) x[b.at] = b.v;
+    const fs::path file = dir_ / ("float" + std::to_string(k) + ".wav");
+    write_float_wav(file, x);
+    const auto r = decode({"--mode", "ft8", file.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "zelvo-decode: " + file.string() + ": " + cases[k].note + "\n");
+    EXPECT_NE(r.out.find("1500 ~ CQ K1ABC FN42"), std::string::npos) << r.out;
+  }
 }
 
 TEST_F(ZelvoDecode, EngineThatDiesIsAFailure) {

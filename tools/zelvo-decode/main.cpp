@@ -178,13 +178,14 @@ int main(int argc, char** argv) {
     bool all_done = true;
     period_audio audio;  // one buffer for every period
     for (std::size_t k = 0; k < files.size() && all_done; ++k) {
-      std::string err, note;
-      if (!read_period(files[k], zv::shm::kNaudio, audio, err, note)) {
+      std::string err;
+      std::vector<std::string> notes;
+      if (!read_period(files[k], zv::shm::kNaudio, audio, err, notes)) {
         std::fprintf(stderr, "zelvo-decode: %s\n", err.c_str());
         all_done = false;
         continue;
       }
-      if (!note.empty()) std::fprintf(stderr, "zelvo-decode: %s\n", note.c_str());
+      for (const auto& note : notes) std::fprintf(stderr, "zelvo-decode: %s\n", note.c_str());
       if (!session.decode_period(audio.samples, records[k], kPeriodTimeoutS)) {
         std::fprintf(stderr, "zelvo-decode: %s: %s\n", files[k].c_str(), session.error().c_str());
         all_done = false;

@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -19,15 +20,31 @@ SNDFILE* open_period(const std::string& path, SF_INFO& info, std::string& error)
     error = path + ": is a directory, not a WAV file";
     return nullptr;
   }
+  // The audio library calls an empty file a format it does not know.
+  if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 &&
+      !ec) {
+    error = path + ": the file is empty (0 bytes): no WAV header, no audio";
+    return nullptr;
+  }
   SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
   if (f == nullptr) {
     error = path + ": cannot read: " + sf_strerror(nullptr);
     return nullptr;
   }
-  if (info.samplerate != 12000 || info.channels != 1) {
-    error = path + ": " + std::to_string(info.samplerate) + " Hz, " +
-            std::to_string(info.channels) +
-            " channel(s); only 12000 Hz mono audio can be decoded (resample it first)";
+  // Each fault named with its own remedy: a rate wants resampling, more
+  // than one channel wants mixing down to one.
+  std::string fault, remedy;
+  if (info.samplerate != 12000) {
+    fault = std::to_string(info.samplerate) + " Hz audio";
+    remedy = "resample it to 12000 Hz";
+  }
+  if (info.channels != 1) {
+    fault += (fault.empty() ? "" : " in ") + std::to_string(info.channels) + " channels";
+    remedy += (remedy.empty() ? "" : " and ") + std::string("mix it down to mono");
+  }
+  if (!fault.empty()) {
+    error = path + ": " + fault + "; the engine decodes 12000 Hz mono audio only (" + remedy +
+            " first)";
     sf_close(f);
     return nullptr;
   }
@@ -89,20 +106,44 @@ bool check_period(const std::string& path, long long& frames, std::string& error
 }
 
 bool read_period(const std::string& path, std::size_t max_samples, period_audio& out,
-                 std::string& error, std::string& note) {
+                 std::string& error, std::vector<std::string>& notes) {
+  notes.clear();
   SF_INFO info;
   SNDFILE* f = open_period(path, info, error);
   if (f == nullptr) return false;
-  note = shortfall_note(path, info.frames);
+  if (std::string n = shortfall_note(path, info.frames); !n.empty()) notes.push_back(n);
   const sf_count_t want = std::min<sf_count_t>(info.frames, static_cast<sf_count_t>(max_samples));
   std::vector<double> buf(static_cast<std::size_t>(std::max<sf_count_t>(want, 0)));
   const sf_count_t got = want > 0 ? sf_readf_double(f, buf.data(), want) : 0;
   sf_close(f);
   out.samples.resize(static_cast<std::size_t>(got));
-  // The engine works in the scale of 16-bit integer samples.
-  for (sf_count_t i = 0; i < got; ++i)
-    out.samples[static_cast<std::size_t>(i)] =
-        static_cast<float>(buf[static_cast<std::size_t>(i)] * 32768.0);
+  // The engine works in the scale of 16-bit integer samples.  Integer
+  // files stay inside it; a float file can hold anything, and is taken as
+  // a 16-bit converter would take it: beyond full scale clipped, and a
+  // sample that is not a finite number (which would spread through every
+  // spectrum of the period) made silent.
+  long nclipped = 0, nsilenced = 0;
+  for (sf_count_t i = 0; i < got; ++i) {
+    const double v = buf[static_cast<std::size_t>(i)] * 32768.0;
+    float s;
+    if (!std::isfinite(v)) {
+      s = 0.0f;
+      ++nsilenced;
+    } else if (v > 32767.0 || v < -32768.0) {
+      s = v > 0.0 ? 32767.0f : -32768.0f;
+      ++nclipped;
+    } else {
+      s = static_cast<float>(v);
+    }
+    out.samples[static_cast<std::size_t>(i)] = s;
+  }
+  if (nclipped + nsilenced > 0) {
+    std::string n = path + ": ";
+    if (nclipped > 0) n += std::to_string(nclipped) + " sample(s) beyond full scale, clipped";
+    if (nclipped > 0 && nsilenced > 0) n += "; ";
+    if (nsilenced > 0) n += std::to_string(nsilenced) + " sample(s) not a finite number, made silent";
+    notes.push_back(n);
+  }
   return true;
 }
 

@@ -18,14 +18,17 @@ struct period_audio {
 
 // Checks that the file opens and holds 12000 Hz mono audio; `frames` is
 // its length in samples.  Any other rate or channel count, a directory,
-// or a file that cannot be read, gives false and a message in `error`.
+// an empty file, or a file that cannot be read, gives false and a message
+// in `error` that says which it is.
 bool check_period(const std::string& path, long long& frames, std::string& error);
 
 // Reads the first max_samples samples (all when the file is shorter) into
 // out, checking the header again: the file may have changed since.  A
 // file cut short (fewer samples than its header announces, or none) is
-// read as far as it goes, and `note` says so; otherwise it is empty.
+// read as far as it goes, and a note says so.  Samples beyond 16-bit full
+// scale are clipped and samples that are not finite numbers made silent,
+// and one note counts them.  `notes` is empty when there is nothing to say.
 bool read_period(const std::string& path, std::size_t max_samples, period_audio& out,
-                 std::string& error, std::string& note);
+                 std::string& error, std::vector<std::string>& notes);
 
 }  // namespace zv::fe
