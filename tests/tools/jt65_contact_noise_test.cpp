@@ -5,7 +5,8 @@
 // frequency: three when the power passes' sync strength had been lifted to
 // the magnitude passes' scale (their gates 5 dB easier) and the magnitude
 // passes' whitening taken off its own scale, and three on the margin of the
-// partner's CQ list alone, with a best ratio of 1.32-1.34.
+// partner's CQ list alone, with a best ratio of 1.32-1.34; one in mode 74
+// 3.1 s late, outside the DT window, with a best ratio of 1.46.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,25 +33,28 @@ class Jt65ContactNoise : public ::testing::Test {
 
 TEST_F(Jt65ContactNoise, NoiseNeverShowsThePartnersCq) {
   const struct {
+    const char* mode;
     unsigned seed;
     const char* hiscall;
     const char* hisgrid;
     int nlasttx;
   } cases[] = {
-      {120013, "K1ABC", "FN42", 6},  {120105, "PY2XX", "GG66", 4},
-      {120181, "DL1ABC", "JO62", 1}, {120022, "PY2XX", "GG66", 6},
-      {120128, "DL1ABC", "JO62", 5}, {120159, "W1AW", "FN31", 6},
+      {"jt65", 120013, "K1ABC", "FN42", 6},  {"jt65", 120105, "PY2XX", "GG66", 4},
+      {"jt65", 120181, "DL1ABC", "JO62", 1}, {"jt65", 120022, "PY2XX", "GG66", 6},
+      {"jt65", 120128, "DL1ABC", "JO62", 5}, {"jt65", 120159, "W1AW", "FN31", 6},
+      // Mode 74: his CQ 3.1 s late, outside the DT window.
+      {"jt65+jt9", 120551, "W1AW", "FN31", 5},
   };
   for (const auto& c : cases) {
-    std::printf("period seed %u, partner %s %s, nlasttx %d\n", c.seed, c.hiscall, c.hisgrid,
-                c.nlasttx);
+    std::printf("%s period seed %u, partner %s %s, nlasttx %d\n", c.mode, c.seed, c.hiscall,
+                c.hisgrid, c.nlasttx);
     const std::string wav = (dir_ / ("n" + std::to_string(c.seed) + ".wav")).string();
-    const auto s = testing::run_process({ZV_TEST_BINARY_DIR "/bin/zelvo-synth", "--mode", "jt65",
+    const auto s = testing::run_process({ZV_TEST_BINARY_DIR "/bin/zelvo-synth", "--mode", c.mode,
                                          "--seed", std::to_string(c.seed), "-o", wav},
                                         60);
     ASSERT_EQ(s.status, 0) << s.err;
     const auto r = testing::run_process(
-        {ZV_TEST_BINARY_DIR "/bin/zelvo-decode", "--mode", "jt65", "--mycall", "W9XYZ",
+        {ZV_TEST_BINARY_DIR "/bin/zelvo-decode", "--mode", c.mode, "--mycall", "W9XYZ",
          "--hiscall", c.hiscall, "--hisgrid", c.hisgrid, "--set",
          "nlasttx=" + std::to_string(c.nlasttx), "--data", dir_.string(), wav},
         600);
