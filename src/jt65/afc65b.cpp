@@ -23,22 +23,20 @@ struct fchisq65_state_t {
 };
 fchisq65_state_t fchisq65_state;
 
-// The sync figure is put on the scale the driver's SNR table and
-// thresholds are set on: a signal at -20 dB in 2500 Hz gives
-// 0.00015 * syncpk / 1.732 near 0.017, the value that reports -20 dB.
-// The chain's own constants leave it far smaller, by two factors:
-//  - the slow baseband's filter passes 0.0297 of c4a's amplitude (its 15
-//    taps sum to that), while the (1378.125/rate)^2 factor below assumes
-//    equal amplitudes: 1/0.0297^2, about 1,135 in power;
-//  - symspec65's reference, by which filbig whitens, carries the energy of
-//    its 8192-point window (4,096) that the whole-period transform lacks.
-// Their product, 4.65e6, is the expected factor.  Whitening is by a power
-// reference in every pass, so the figure, and with it every SNR report and
-// every gate on syncpk or sync2, is free of the audio level and the same
-// in every pass.  Measured: with 1.44e6 the decodes of 120 signals at -22
-// to -12 dB (noise rms 100, 20 per 2-dB step) read 5.25 dB low on average,
-// which gives 4.8e6.
-constexpr float kSyncScale = 4.8e6f;
+// The sync figure is put on the scale the driver's thresholds are set on:
+// in the magnitude passes at noise rms 100 (16-bit units), where most
+// decodes are made, a signal at -20 dB in 2500 Hz gives 0.00015 * syncpk
+// / 1.732 near 0.017, the value that reports -20 dB.  The chain's own
+// constants leave it far smaller: the slow baseband's filter passes 0.0297
+// of c4a's amplitude (its 15 taps sum to that) while the (1378.125/rate)^2
+// factor below assumes equal amplitudes, and the whitening reference
+// carries the energy of symspec65's 8192-point window.  symspec65 puts
+// every pass's whitening on its own variant's scale at rms 100
+// (variant_scale.h), so one factor serves every pass and its gates: the
+// power passes' figure is about 3.3 times (5 dB) lower than the magnitude
+// passes' for the same signal, as their thresholds expect, and the driver
+// corrects that in the SNR it reports.
+constexpr float kSyncScale = 1.44e6f;
 
 // A coordinate step keeps going while the figure improves or stays level;
 // ten steps (20 Hz at first) go far beyond any real offset or drift.

@@ -8,8 +8,14 @@ namespace zv::jt65 {
 
 bool accept_hint_qso(float q, float best) { return q >= 8.0f || best >= 1.33f; }
 
+// The partner's CQ list holds eight competitors with dummy calls, and on
+// noise its best ratio stands alone often enough to pass on the margin:
+// at the receive frequency, with a contact in progress, noise showed the
+// partner's CQ in 3 of 1,600 periods, each with a best ratio of 1.32-1.34
+// (margin 12-16), while his CQ scores 1.6 at -30 dB and 1.9-2.2 at -28 dB.
+// So the best ratio must also reach 1.4, the floor the report lists use.
 bool accept_hint_dxcq(float q, float best, bool dir00) {
-  if (!accept_hint_qso(q, best)) return false;
+  if (!accept_hint_qso(q, best) || !(best >= 1.4f)) return false;
   return !dir00 || (q + 15.0f) * best > 30.0f;
 }
 

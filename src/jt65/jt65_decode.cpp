@@ -14,6 +14,7 @@
 #include "jt65/report_snr.h"
 #include "jt65/spectra.h"
 #include "jt65/subtract65.h"
+#include "jt65/variant_scale.h"
 #include "state/jt65_mod11.h"
 #include "state/jt65_mod8.h"
 #include "support/fmath.h"
@@ -82,6 +83,7 @@ struct run : request {
 
   int ninterval = 0;
   int ipass = 0;
+  int nfdistort = 1;  // spectrum variant of the pass
   bool npass1 = false;
   bool newfft = true;
   int nfilt = 1600;
@@ -144,7 +146,7 @@ struct run : request {
     const float a2 = r.a[1];
     const int nfreq = nint(freqa1);
     newfft = true;
-    const int nsnr = report_snr(r.sync2);
+    const int nsnr = report_snr(r.sync2 * report_scale(nfdistort));
     on_snr();
 
     const bool hinted = x.hint == '*';
@@ -343,6 +345,7 @@ struct run : request {
       plan = plan_pass(ipass, ncandth25, lhint, lkeephint, nfqso, plan, st.hint_on);
       if (plan.skip) continue;
       npass1 = ipass == 1;
+      nfdistort = plan.nfdistort;
 
       int nfa = 0, nfb = 0;
       {

@@ -36,7 +36,8 @@ class spectrogram {
 // ss from the audio at each step, ss22 from a quarter symbol earlier, both
 // divided by their reference spectra.  nfdistort: 1 power, 2 magnitude,
 // 3 |Re| + |Im| (other values leave them 0).  Writes jt65_mod5.ref, the
-// power reference of ss's steps in every variant.
+// power reference of ss's steps in every variant, divided by the
+// variant's reference_scale.
 void symspec65(spectrogram& ss, spectrogram& ss22, int nfdistort);
 
 using lag_ccf = farray<float, -21, 75>;

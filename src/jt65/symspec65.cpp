@@ -5,6 +5,7 @@
 
 #include "dsp/dsp.h"
 #include "jt65/spectra.h"
+#include "jt65/variant_scale.h"
 #include "state/jt65_mod5.h"
 #include "state/jt65_mod6.h"
 
@@ -59,7 +60,9 @@ void symspec65(spectrogram& ss, spectrogram& ss22, int nfdistort) {
   // Only a power reference cancels the audio level there (a magnitude
   // reference leaves the sync figure, and every threshold and SNR built on
   // it, proportional to the level), so ref comes from |X|^2 whatever the
-  // variant, while ss is normalised by the reference of its own variant.
+  // variant, put on the variant's own scale at the calibration level
+  // (variant_scale.h), while ss is normalised by the reference of its own
+  // variant.
   spectrogram* power = nullptr;  // |X|^2 of ss's steps, other variants
   if (nfdistort != 1) {
     if (!st.power) st.power = std::make_unique<spectrogram>();
@@ -89,10 +92,13 @@ void symspec65(spectrogram& ss, spectrogram& ss22, int nfdistort) {
   auto& ref = jt65_mod5.ref;
   farray<float, 1, kNbins> ss_ref;
   reference(ss, ss_ref);
-  if (power)
+  if (power) {
     reference(*power, ref);
-  else
+    const float scale = reference_scale(nfdistort);
+    for (float& r : ref) r /= scale;
+  } else {
     ref = ss_ref;
+  }
   farray<float, 1, kNbins> r22;
   reference(ss22, r22);
   // A bin silent for most of the period has no reference level: it is

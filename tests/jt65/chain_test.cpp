@@ -14,6 +14,7 @@
 #include "jt65/spectra.h"
 #include "jt65/report_snr.h"
 #include "jt65/subtract65.h"
+#include "jt65/variant_scale.h"
 #include "jt65_test_util.h"
 #include "state/jt65_mod2.h"
 #include "state/jt65_mod4.h"
@@ -51,19 +52,32 @@ float sync_figure(int nfdistort, float freq) {
   return syncpk;
 }
 
-// The sync figure of one candidate is free of the audio level and of the
-// pass's spectrum variant: every variant whitens by the power reference.
-TEST(Jt65Chain, SyncFigureIsTheSameInEveryPassAndAtEveryLevel) {
+// The sync figure of one candidate is free of the audio level, and each
+// spectrum variant keeps the scale its thresholds were set on: at noise rms
+// 100 the power passes' figure lies near 1/3.3 of the magnitude passes'
+// (a figure lifted to the magnitude scale makes the soft-decoding and hint
+// gates of those passes 5 dB easier), the |Re| + |Im| passes' near 0.8 of
+// it.  With its own report factor every variant reads the SNR right.
+TEST(Jt65Chain, SyncFigureKeepsEachVariantsScaleAtEveryLevel) {
   load_period({{1200.0f, 0.0f, -16.0f, "CQ K1JRW FN42"}}, 41);
   const std::vector<float> audio(jt65_mod6.dd.begin(), jt65_mod6.dd.end());
-  const float at100 = sync_figure(1, 1200.0f);
-  ASSERT_GT(at100, 0.0f);
-  for (float gain : {0.1f, 1.0f, 10.0f}) {
+  float at100[4] = {};
+  for (int v : {1, 2, 3}) at100[v] = sync_figure(v, 1200.0f);
+  ASSERT_GT(at100[2], 0.0f);
+  std::printf("  figure at rms 100: power %.0f, magnitude %.0f, |Re|+|Im| %.0f\n", at100[1],
+              at100[2], at100[3]);
+  EXPECT_NEAR(at100[1] / at100[2], 1.0f / 3.28f, 0.03f);
+  EXPECT_NEAR(at100[3] / at100[2], 2.61f / 3.28f, 0.05f);
+  for (int v : {1, 2, 3}) {
+    const float sync2 = 0.00015f * at100[v] / 1.732f;
+    EXPECT_NEAR(jt65::report_snr(sync2 * jt65::report_scale(v)), -16, 1) << "variant " << v;
+  }
+  for (float gain : {0.1f, 10.0f}) {
     std::transform(audio.begin(), audio.end(), jt65_mod6.dd.begin(),
                    [gain](float x) { return gain * x; });
-    for (int nfdistort : {1, 2, 3})
-      EXPECT_NEAR(sync_figure(nfdistort, 1200.0f) / at100, 1.0f, 0.01f)
-          << "gain " << gain << " variant " << nfdistort;
+    for (int v : {1, 2, 3})
+      EXPECT_NEAR(sync_figure(v, 1200.0f) / at100[v], 1.0f, 0.01f)
+          << "gain " << gain << " variant " << v;
   }
 }
 

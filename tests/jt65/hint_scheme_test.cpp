@@ -143,6 +143,10 @@ TEST(HintRules, WorkedExamples) {
       {"dxcq 00: 1.5 at margin 0", accept_hint_dxcq(0.0f, 1.5f, true), false},
       {"dxcq 01: 1.5 at margin 0", accept_hint_dxcq(0.0f, 1.5f, false), true},
       {"dxcq 00: 1.5 at margin 6", accept_hint_dxcq(6.0f, 1.5f, true), true},
+      // Noise passes the margin with a best ratio near 1.33; the CQ needs 1.4.
+      {"dxcq 00: 1.34 at margin 13.5", accept_hint_dxcq(13.5f, 1.34f, true), false},
+      {"dxcq 01: 1.39 at margin 40", accept_hint_dxcq(40.0f, 1.39f, false), false},
+      {"dxcq 00: 1.4 at margin 8", accept_hint_dxcq(8.0f, 1.4f, true), true},
       {"report -2: q -1 best 1.38", accept_hint_report(-1.0f, 1.38f, -2.0f), true},
       {"report 0: q -1 best 1.38", accept_hint_report(-1.0f, 1.38f, 0.0f), false},
       {"report: best 1.4, q -3", accept_hint_report(-3.0f, 1.4f, -2.0f), true},
