@@ -25,8 +25,9 @@
 //    Outside the sections (main thread) no lock is needed;
 //  - lqsomsgdcd, lmshv, lpelmix and the flag of the period records are
 //    relaxed atomics: any section may set them and read them afresh;
-//  - lastrxmsg, lasthcall, lqsomsgdcd, lmshv, lpelmix and nonstdc are
-//    reached inside the sections through ft8_section_contact.h, which
+//  - lastrxmsg, lasthcall, lqsomsgdcd, lmshv, lpelmix, nonstdc,
+//    mmbasecall and row 53 of the partner tables are reached inside the
+//    sections through ft8_section_contact.h, which
 //    keeps each section's changes apart until the next meeting point
 //    when several sections run;
 //  - per-section columns and entries (evencq..oddqso column nthr,
