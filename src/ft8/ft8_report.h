@@ -10,9 +10,11 @@
 // start where noted), SNR in dB.
 // Thread rules: run by the section's own thread (release_held_reports by
 // whichever section runs the meeting point's single region).  With
-// several sections each holds its messages until the sections meet, and
-// the duplicate test during a pass sees the history as the pass began
-// and the section's own held messages.  The shared history is
+// several sections each holds its messages, and its messages to the own
+// call, until the sections meet, and the duplicate test during a pass
+// sees the history as the pass began and the section's own held
+// messages; a held message enters the section's lists for its own reads
+// at once, and for good only when the meeting does not refuse it.  The shared history is
 // changed only under the locks of ft8_mod1.locks (update_arrays,
 // update_edgemsg, update_structures, fox_freq); the duplicate test runs
 // under update_arrays together with the recording, and the edge look-up

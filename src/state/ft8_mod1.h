@@ -33,7 +33,8 @@
 //  - per-section columns and entries (evencq..oddqso column nthr,
 //    nincallthr(nthr), ncandallthr(nthr), the section's slice of
 //    msgincall/xdtincall, the follow-up tables msgsd76..csyncsdcq and
-//    idtone25row1 of entry nthr): written by their own section only.
+//    idtone25row1 of entry nthr): written by their own section only, or
+//    for it at a meeting point while no section decodes.
 // The FT8 subsystem owns this header; other subsystems read the fields
 // named in their interfaces and write only what the host copies in.
 #pragma once
