@@ -368,10 +368,11 @@ TEST_F(SectionMeeting, ARefusedRepeatEntersNoList) {
 }
 
 // A grid far from a call's home is accepted for the base call of a
-// maritime-mobile station heard in this period.  Section 1 hears the
-// station in pass 1; section 2, which judges the grid, sees it only after
-// the meeting, even when section 1 got there first.
+// maritime-mobile station heard in this period.  The last section hears
+// the station in pass 1; the first, which judges the grid, sees it only
+// after the meeting, even when the last got there first.
 TEST_F(SectionMeeting, MaritimeMobileBaseCallReachesOtherSectionsAtTheMeeting) {
+  constexpr int n = 3;
   signal_flag heard;
   bool accepted_in_pass[3] = {false, false, false};
   auto judge = [&](int pass) {
@@ -382,11 +383,11 @@ TEST_F(SectionMeeting, MaritimeMobileBaseCallReachesOtherSectionsAtTheMeeting) {
       accepted_in_pass[pass] = lgvalid;
     };
   };
-  add_kept(1, 1, "CQ K1ABC/MM", middle(2, 1), 4);
-  add(1, 1, "CQ G4ABC IO91", middle(2, 1) + 60.0f).hook = [&] { heard.raise(); };
-  add(2, 1, "CQ DL2ABC JO62", middle(2, 2)).hook = judge(1);
-  add(2, 2, "CQ DL3ABC JO62", middle(2, 2)).hook = judge(2);
-  run(2);
+  add_kept(n, 1, "CQ K1ABC/MM", middle(n, n), 4);
+  add(n, 1, "CQ G4ABC IO91", middle(n, n) + 60.0f).hook = [&] { heard.raise(); };
+  add(1, 1, "CQ DL2ABC JO62", middle(n, 1)).hook = judge(1);
+  add(1, 2, "CQ DL3ABC JO62", middle(n, 1)).hook = judge(2);
+  run(n);
   EXPECT_EQ(ft8_mod1.mmbasecall, fstr<12>("K1ABC"));
   EXPECT_FALSE(accepted_in_pass[1]);
   EXPECT_TRUE(accepted_in_pass[2]);
