@@ -276,7 +276,7 @@ class SectionMeeting : public ::testing::Test {
 // Every section's lines come out at the meetings, the last section's
 // included, in the order of the passes and, within a pass, of the
 // sections, however the threads ran.  The last pass's lines come out at
-// the last meeting.
+// the last meeting, where every section's call ends.
 TEST_F(SectionMeeting, EverySectionsLinesInPassAndSectionOrder) {
   for (int n : {1, 2, 3, 5}) {
     SCOPED_TRACE(testing::Message() << n << " sections");
@@ -297,6 +297,10 @@ TEST_F(SectionMeeting, EverySectionsLinesInPassAndSectionOrder) {
     run(n);
     EXPECT_EQ(obj.lines, want);
     EXPECT_EQ(ft8_mod1.ndecodes, 2 * n);
+    // The end of every section's call: its CQs in the period list, its
+    // candidates counted.
+    EXPECT_EQ(ft8_mod1.nmsg, 2 * n);
+    for (int k = 1; k <= n; ++k) EXPECT_GT(ft8_mod1.ncandallthr(k), 0) << "section " << k;
   }
 }
 
