@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
+#include <vector>
 
 #include "ft8/ft8_driver.h"
 #include "ft8/ft8_dsp.h"
@@ -16,6 +18,7 @@
 #include "ft8/ft8_report.h"
 #include "ft8/ft8b.h"
 #include "support/fmath.h"
+#include "validate/validate.h"
 
 namespace zv {
 
@@ -64,7 +67,10 @@ struct section_work {
   farray<fstr<37>, 1, 180> msgsrcvd;
   call_lists lists;
   call_context ctx;
-  std::vector<held_report> held;  // messages of the current pass (several sections)
+  // What the section decoded in the current pass (several sections): its
+  // messages and its rejection-log records.
+  section_hold held;
+  std::vector<std::string> false_records;
 };
 
 struct driver_state {
@@ -256,18 +262,23 @@ void ft8_decoder::decode(ft8_callback cb, int nqsoprogress, int nfqso, int ndept
   // sample shifts, and sets up the shared search; (3) each has built its
   // slice of the spectrogram; (4) each has built its slice of the sync
   // map.  Then each selects and decodes its own candidates.  The contact
-  // state (partner message, contact flags, nonstandard calls) follows the
-  // same rule as the audio: its changes are merged at meeting (1), in
-  // section order.  With one section the meetings are passed at once and
-  // changes go straight into dd8 and ft8_mod1.
+  // state (partner message, contact flags, nonstandard calls, maritime-
+  // mobile base call, the partner's grid row) follows the same rule as
+  // the audio: its changes are merged at meeting (2), in section order,
+  // before the held messages (with the section's lists and messages to
+  // the own call) and rejection-log records are released.  With one
+  // section the meetings are passed at once and changes go straight into
+  // dd8, ft8_mod1 and the log.
   const int n = numthreads;
   const bool separate = n > 1;
   section_audio_begin(nthr, separate, nfa, nfb);
   section_contact_begin(nthr, separate);
   w.ctx = ctx;
   w.held.clear();
+  w.false_records.clear();
   ctx.held = separate ? &w.held : nullptr;
   hold_reports_here(ctx.held);
+  false_log_hold(separate ? &w.false_records : nullptr);
   auto meet_and_merge = [&](auto&& single) {
     st.barrier.arrive_and_wait(n);
     if (separate) {
@@ -279,7 +290,11 @@ void ft8_decoder::decode(ft8_callback cb, int nqsoprogress, int nfqso, int ndept
       if (separate) {
         section_contact_merge(n);
         section_audio_run_deferred(n);
-        for (int k = 1; k <= n; ++k) release_held_reports(st.work(k).ctx, st.work(k).held);
+        for (int k = 1; k <= n; ++k) {
+          section_work& wk = st.work(k);
+          release_held_reports(wk.ctx, wk.held, wk.lists);
+          false_log_release(wk.false_records);
+        }
       }
       single();
     });
@@ -381,6 +396,7 @@ void ft8_decoder::decode(ft8_callback cb, int nqsoprogress, int nfqso, int ndept
   section_audio_end();
   section_contact_end();
   hold_reports_here(nullptr);
+  false_log_hold(nullptr);
 }
 
 }  // namespace zv

@@ -22,8 +22,9 @@
 // Thread rules: every routine here runs inside the FT8 sections, up to 24
 // at once.  The follow-up tables that tonesd writes are the calling
 // section's own (entry ft8::this_section of ft8_mod1's per-section
-// tables); ft8s may replace row 53 of the partner tables, and does so
-// under ft8_mod1.locks.row53, publishing the row whole.
+// tables); ft8s may replace row 53 of the partner tables, whole, through
+// state/ft8_section_contact.h (with several sections the replacement is
+// the section's own until the sections meet).
 #pragma once
 
 #include <cstdint>

@@ -86,6 +86,7 @@ void call_lists::reset() {
   nisp.fill(-4);
   call2.blank();
   ntotcand = 0;
+  ncqdecs_met = nmycdecs_met = ntmp_met = 0;
 }
 
 bool hide_message(const decode_result& d) {
@@ -184,17 +185,17 @@ bool record_message(const call_context& ctx, const decode_result& d, const fstr<
   std::lock_guard<std::mutex> lock(m.locks.update_arrays);
   if (is_duplicate(msg37, d.f1, d.nsnr, ctx.ldupsnr, ctx.numthreads)) return false;
   if (ctx.held != nullptr) {
-    for (const held_report& h : *ctx.held)
+    for (const held_report& h : ctx.held->reports)
       if (repeats(msg37, d.f1, d.nsnr, ctx.ldupsnr, ctx.numthreads, h.msg37, h.d.f1, h.d.nsnr))
         return false;
-    if (sender != nullptr) call2 = *sender;
     held_report h;
     h.msg37 = msg37;
     h.d = d;
     h.lhidemsg = lhidemsg;
     h.with_call = with_call;
-    h.call2 = call2;
-    ctx.held->push_back(h);
+    h.names_sender = sender != nullptr;
+    if (sender != nullptr) h.sender = *sender;
+    ctx.held->reports.push_back(h);
     return true;
   }
   if (sender != nullptr) call2 = *sender;
@@ -206,8 +207,8 @@ bool record_message(const call_context& ctx, const decode_result& d, const fstr<
 // no section has reported it yet (look-up and insertion under one lock).
 void report(const call_context& ctx, const decode_result& d, const fstr<37>& msg37, char servis8) {
   if (ctx.held != nullptr) {  // at the next meeting point
-    ctx.held->back().shown = true;
-    ctx.held->back().servis8 = servis8;
+    ctx.held->reports.back().shown = true;
+    ctx.held->reports.back().servis8 = servis8;
     return;
   }
   const fstr<26> msg26 = msg37.sub(1, 26);
@@ -250,6 +251,68 @@ void add_to_period_list(const call_context& ctx, const decode_result& d, const f
   rec.msg = msg37;
 }
 
+// The CQ list, the my-call list and the period list of the call.
+void enter_call_lists(const call_context& ctx, const decode_result& d, const fstr<37>& msg37,
+                      call_lists& lists) {
+  const auto& m = ft8_mod1;
+  if (starts_with(msg37, "CQ ") && lists.ncqdecs <= 39) {
+    lists.ncqdecs = lists.ncqdecs + 1;
+    lists.cqdecs(1, lists.ncqdecs) = d.f1;
+    lists.cqdecs(2, lists.ncqdecs) = d.xdt + 0.5f;
+  }
+  if (m.lapmyc && m.lmycallstd && text_eq(first_word(msg37), m.mycall.view()) &&
+      lists.nmycdecs <= 24) {
+    lists.nmycdecs = lists.nmycdecs + 1;
+    lists.mycdecs(1, lists.nmycdecs) = d.f1;
+    lists.mycdecs(2, lists.nmycdecs) = d.xdt + 0.5f;
+  }
+  add_to_period_list(ctx, d, msg37, lists);
+}
+
+// Drops the entries of the current pass from the lists: back to the
+// counts of the last meeting.
+void back_to_meeting(call_lists& lists) {
+  for (int k = lists.ncqdecs_met + 1; k <= std::min(lists.ncqdecs, 40); ++k) {
+    lists.cqdecs(1, k) = kEmptyFreq;
+    lists.cqdecs(2, k) = 0.0f;
+  }
+  for (int k = lists.nmycdecs_met + 1; k <= std::min(lists.nmycdecs, 25); ++k) {
+    lists.mycdecs(1, k) = kEmptyFreq;
+    lists.mycdecs(2, k) = 0.0f;
+  }
+  for (int k = lists.ntmp_met + 1; k <= std::min(lists.ntmp, kNmsgHistory); ++k) {
+    lists.eventmp(k).flag = 0;
+    lists.oddtmp(k).flag = 0;
+  }
+  lists.ncqdecs = lists.ncqdecs_met;
+  lists.nmycdecs = lists.nmycdecs_met;
+  lists.ntmp = lists.ntmp_met;
+}
+
+// The message to the own call into section nthr's slice (the slice is
+// the section's own; with several sections it is written at the
+// meetings, while no section decodes).
+void keep_message_to_me(int nthr, const fstr<37>& msg, float xdt) {
+  auto& m = ft8_mod1;
+  if (nthr < 1 || nthr > kNsections) return;
+  m.nincallthr(nthr) += 1;
+  const int n = m.maskincallthr(nthr - 1) + m.nincallthr(nthr);
+  if (n < m.maskincallthr(nthr)) {
+    m.msgincall(n) = msg;
+    m.xdtincall(n) = xdt;
+  }
+}
+
+// msg37 is in the history within 45 Hz of f1 (the caller holds
+// update_arrays).
+bool in_history_nearby(const fstr<37>& msg37, float f1) {
+  const auto& m = ft8_mod1;
+  const int n = std::clamp(m.ndecodes, 0, kMaxDecodes);
+  for (int i = 1; i <= n; ++i)
+    if (m.allmessages(i) == msg37 && std::fabs(m.allfreq(i) - f1) < kDupWindowHz) return true;
+  return false;
+}
+
 }  // namespace
 
 void report_decode(const call_context& ctx, const decode_result& d, call_lists& lists) {
@@ -262,7 +325,6 @@ void report_decode(const call_context& ctx, const decode_result& d, call_lists& 
   fstr<12> sender;
   if (with_call) extract_call(d.msg37, sender);
 
-  const auto& m = ft8_mod1;
   for (int part = 1; part <= 2; ++part) {
     if (part == 2 && d.nsplit != 1) break;
     const fstr<37>& msg37 = part == 1 ? d.msg37 : d.msg37_2;
@@ -274,51 +336,60 @@ void report_decode(const call_context& ctx, const decode_result& d, call_lists& 
     if (!record_message(ctx, d, msg37, lhidemsg, with_call, fresh, lists.call2)) continue;
 
     if (!lhidemsg) report(ctx, d, msg37, quality_flag(d, ctx.nfqso));
-
-    if (starts_with(msg37, "CQ ") && lists.ncqdecs <= 39) {
-      lists.ncqdecs = lists.ncqdecs + 1;
-      lists.cqdecs(1, lists.ncqdecs) = d.f1;
-      lists.cqdecs(2, lists.ncqdecs) = d.xdt + 0.5f;
-    }
-    if (m.lapmyc && m.lmycallstd && text_eq(first_word(msg37), m.mycall.view()) &&
-        lists.nmycdecs <= 24) {
-      lists.nmycdecs = lists.nmycdecs + 1;
-      lists.mycdecs(1, lists.nmycdecs) = d.f1;
-      lists.mycdecs(2, lists.nmycdecs) = d.xdt + 0.5f;
-    }
-    add_to_period_list(ctx, d, msg37, lists);
+    enter_call_lists(ctx, d, msg37, lists);
   }
 }
 
 namespace {
-thread_local std::vector<held_report>* held_here = nullptr;
+thread_local section_hold* held_here = nullptr;
 }  // namespace
 
-void hold_reports_here(std::vector<held_report>* held) { held_here = held; }
+void hold_reports_here(section_hold* held) { held_here = held; }
 
 bool decoded_nearby(const fstr<37>& msg37, float f1) {
-  auto& m = ft8_mod1;
-  std::lock_guard<std::mutex> lock(m.locks.update_arrays);
-  const int n = std::clamp(m.ndecodes, 0, kMaxDecodes);
-  for (int i = 1; i <= n; ++i)
-    if (m.allmessages(i) == msg37 && std::fabs(m.allfreq(i) - f1) < kDupWindowHz) return true;
+  {
+    std::lock_guard<std::mutex> lock(ft8_mod1.locks.update_arrays);
+    if (in_history_nearby(msg37, f1)) return true;
+  }
   if (held_here != nullptr)
-    for (const held_report& h : *held_here)
+    for (const held_report& h : held_here->reports)
       if (h.msg37 == msg37 && std::fabs(h.d.f1 - f1) < kDupWindowHz) return true;
   return false;
 }
 
-void release_held_reports(const call_context& ctx, std::vector<held_report>& held) {
+void note_message_to_me(int nthr, const fstr<37>& msg, float xdt, float f1) {
+  if (held_here != nullptr) {
+    held_here->to_me.push_back({msg, xdt, f1});
+    return;
+  }
+  keep_message_to_me(nthr, msg, xdt);
+}
+
+void release_held_reports(const call_context& ctx, section_hold& held, call_lists& lists) {
   call_context now = ctx;
   now.held = nullptr;
-  for (const held_report& h : held) {
+  {
+    // A section released before this one may have recorded the same
+    // message nearby in this pass: with one section this one would then
+    // have been a repeat, not a message to keep.
+    std::lock_guard<std::mutex> lock(ft8_mod1.locks.update_arrays);
+    for (const held_message_to_me& h : held.to_me)
+      if (!in_history_nearby(h.msg, h.f1)) keep_message_to_me(ctx.nthr, h.msg, h.xdt);
+  }
+  back_to_meeting(lists);
+  for (const held_report& h : held.reports) {
     {
       std::lock_guard<std::mutex> lock(ft8_mod1.locks.update_arrays);
       if (is_duplicate(h.msg37, h.d.f1, h.d.nsnr, ctx.ldupsnr, ctx.numthreads)) continue;
-      enter_history(now, h.d, h.msg37, h.lhidemsg, h.with_call, h.call2);
+      if (h.names_sender) lists.call2 = h.sender;
+      enter_history(now, h.d, h.msg37, h.lhidemsg, h.with_call, lists.call2);
     }
     if (h.shown) report(now, h.d, h.msg37, h.servis8);
+    enter_call_lists(now, h.d, h.msg37, lists);
   }
+  lists.ncqdecs_met = lists.ncqdecs;
+  lists.nmycdecs_met = lists.nmycdecs;
+  lists.ntmp_met = lists.ntmp;
   held.clear();
 }
 

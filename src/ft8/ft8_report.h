@@ -10,9 +10,11 @@
 // start where noted), SNR in dB.
 // Thread rules: run by the section's own thread (release_held_reports by
 // whichever section runs the meeting point's single region).  With
-// several sections each holds its messages until the sections meet, and
-// the duplicate test during a pass sees the history as the pass began
-// and the section's own held messages.  The shared history is
+// several sections each holds its messages, and its messages to the own
+// call, until the sections meet, and the duplicate test during a pass
+// sees the history as the pass began and the section's own held
+// messages; a held message enters the section's lists for its own reads
+// at once, and for good only when the meeting does not refuse it.  The shared history is
 // changed only under the locks of ft8_mod1.locks (update_arrays,
 // update_edgemsg, update_structures, fox_freq); the duplicate test runs
 // under update_arrays together with the recording, and the edge look-up
@@ -51,6 +53,11 @@ struct call_lists {
   farray<int, 1, 12> nfsp, nisp, n10sp;  // pending specials, nfsp -4 empty
   fstr<12> call2;        // sender of the last message that had one
   int ntotcand = 0;      // candidates over all passes
+  // With several sections: the counts as the sections last met.  Entries
+  // beyond them are the section's messages of the current pass, which
+  // count for its own reads until the meeting enters them for good or
+  // drops them (release_held_reports).
+  int ncqdecs_met = 0, nmycdecs_met = 0, ntmp_met = 0;
 
   // The initial values of a driver call.
   void reset();
@@ -60,7 +67,7 @@ struct call_lists {
 inline constexpr float kDupWindowHz = 45.0f;
 
 // What a driver call knows about itself.
-struct held_report;
+struct section_hold;
 
 struct call_context {
   ft8_decoder* self = nullptr;
@@ -73,7 +80,7 @@ struct call_context {
   bool leven = false, lodd = false;
   // Sections of several hold their messages here until they meet (see
   // release_held_reports); null: record and report at once.
-  std::vector<held_report>* held = nullptr;
+  section_hold* held = nullptr;
 };
 
 // One decode handed back by the candidate decoder (nbadcrc = 0).
@@ -97,9 +104,28 @@ struct held_report {
   decode_result d;
   bool lhidemsg = false;
   bool with_call = false;  // enters the call-and-time record with call2
-  fstr<12> call2;
+  bool names_sender = false;  // when recorded, `sender` becomes the call's call2
+  fstr<12> sender;
   bool shown = false;      // to be reported through the callback, with servis8
   char servis8 = ' ';
+};
+
+// A message to the own call that a section of several decoded in the
+// current pass, for its slice of msgincall/xdtincall.
+struct held_message_to_me {
+  fstr<37> msg;
+  float xdt = 0;  // s, already reduced by 0.5
+  float f1 = 0;   // Hz
+};
+
+// What one section of several holds until the sections meet.
+struct section_hold {
+  std::vector<held_report> reports;
+  std::vector<held_message_to_me> to_me;
+  void clear() {
+    reports.clear();
+    to_me.clear();
+  }
 };
 
 // True when the message is to be recorded but not shown (telemetry or
@@ -118,17 +144,26 @@ void report_decode(const call_context& ctx, const decode_result& d, call_lists& 
 
 // The calling thread's section holds its messages in `held` (null: it
 // does not hold them).
-void hold_reports_here(std::vector<held_report>* held);
+void hold_reports_here(section_hold* held);
 
 // msg37 was decoded in this period within 45 Hz of f1 [Hz]: it is in the
 // history, or among the messages the calling section holds.
 bool decoded_nearby(const fstr<37>& msg37, float f1);
 
-// Records and reports the messages a section held, in the order it
-// decoded them: each that does not repeat one already in the history
-// under the duplicate rule.  Called while no section decodes, for the
-// sections in a fixed order; empties `held`.
-void release_held_reports(const call_context& ctx, std::vector<held_report>& held);
+// A message to the own call that was not decoded nearby before (xdt [s]
+// already reduced by 0.5, f1 [Hz]): counted in nincallthr(nthr) and kept
+// in section nthr's slice of msgincall/xdtincall while the slice has
+// room.  A section that holds its messages holds this one too.
+void note_message_to_me(int nthr, const fstr<37>& msg, float xdt, float f1);
+
+// At a meeting point, for one section of several: its messages to the
+// own call, each unless a section released before it has recorded the
+// same message within 45 Hz; then its held messages, in the order it
+// decoded them, each recorded, reported and entered in the section's
+// lists unless it repeats one already in the history under the duplicate
+// rule.  Called while no section decodes, for the sections in a fixed
+// order; empties `held`.
+void release_held_reports(const call_context& ctx, section_hold& held, call_lists& lists);
 
 // The end-of-call steps: stored signals, candidate count (npass <= 0 adds
 // nothing), period list, pending specials.

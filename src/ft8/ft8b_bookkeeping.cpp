@@ -62,17 +62,8 @@ void ft8b_call::bookkeeping() {
     if (msg.sub(4, L + 4) == want || msg.sub(7, L + 7) == want) a.lhisbusy = true;
   }
 
-  if (m.mycalllen1 > 2 && !ldupe && starts_with(msg, myt + " ")) {
-    const int k = a.nthr;
-    if (k >= 1 && k <= kNsections) {
-      m.nincallthr(k) += 1;
-      const int n = m.maskincallthr(k - 1) + m.nincallthr(k);
-      if (n < m.maskincallthr(k)) {
-        m.msgincall(n) = msg;
-        m.xdtincall(n) = a.xdt - 0.5f;
-      }
-    }
-  }
+  if (m.mycalllen1 > 2 && !ldupe && starts_with(msg, myt + " "))
+    note_message_to_me(a.nthr, msg, a.xdt - 0.5f, a.f1);
 
   const fstr<37> pair = first_pair(msg);
   if (a.nmsgsrcvd > 0 && a.lsd) {
@@ -127,9 +118,7 @@ void ft8b_call::bookkeeping() {
     const int mm = msg.index("/MM ");
     const int p1 = b1 == std::string::npos ? 0 : static_cast<int>(b1) + 1;
     if (mm > 3) {
-      std::lock_guard<std::mutex> lock(m.locks.store_mmbasecall);
-      m.mmbasecall.blank();
-      m.mmbasecall = ih1 == 1 ? msg.sub(1, mm - 1) : msg.sub(p1 + 1, mm - 1);
+      section_store_mmbasecall(fstr<12>(ih1 == 1 ? msg.sub(1, mm - 1) : msg.sub(p1 + 1, mm - 1)));
     } else {
       const auto b3 = b2;
       fstr<12> call;

@@ -7,7 +7,6 @@
 // that happens to line up with the expected tones.
 #include <algorithm>
 #include <limits>
-#include <mutex>
 #include <string>
 
 #include "ft8/ft8_known.h"
@@ -21,12 +20,7 @@ namespace {
 
 constexpr int kRow53 = 53;  // the partner's grid row: placeholder until heard
 
-// Row 53 of the partner tables, copied whole under its lock.
-struct row53_snapshot {
-  fstr<37> msg;
-  farray<int, 1, 79> itone;
-  farray<int, 1, 58> idtone;
-};
+using row53_snapshot = ft8::partner_row53;
 
 // What the partner sent last, seen from this station.
 struct contact_stage {
@@ -55,26 +49,26 @@ contact_stage read_contact_stage() {
 }
 
 // Replaces the placeholder row 53 by the partner's grid message once it
-// has been heard (the new row built aside, then published whole), and
-// returns a consistent copy of row 53.
+// has been heard, and returns row 53 as this section sees it.  With
+// several sections the replacement stays the section's own until the
+// sections meet (state/ft8_section_contact.h), like the partner message
+// it comes from.
 row53_snapshot take_row53(const contact_stage& st, ft8_tones& itone) {
   ft8_mod1_t& m = ft8_mod1;
+  row53_snapshot row = ft8::section_row53();
+  if (!st.lgrid) return row;
   const std::string placeholder = cat({m.mycall.trimmed(), " ", m.hiscall.trimmed(), " AA00"});
-  row53_snapshot row;
-  std::lock_guard<std::mutex> lk(m.locks.row53);
-  if (st.lgrid && ft8::starts_with(m.msg(kRow53).view(), placeholder)) {
-    int i3 = -1, n3 = -1;
-    fstr<37> sent;
-    farray<std::int8_t, 1, 77> bits;
-    genft8sd(st.last, i3, n3, sent, bits, itone);
-    m.msg(kRow53) = st.last;
-    for (int k = 1; k <= 79; ++k) m.itone56(kRow53, k) = itone(k);
-    for (int j = 1; j <= 58; ++j) m.idtone56(kRow53, j) = itone(ft8::data_symbol(j));
-  }
-  row.msg = m.msg(kRow53);
-  for (int k = 1; k <= 79; ++k) row.itone(k) = m.itone56(kRow53, k);
-  for (int j = 1; j <= 58; ++j) row.idtone(j) = m.idtone56(kRow53, j);
-  return row;
+  if (!ft8::starts_with(row.msg.view(), placeholder)) return row;
+  int i3 = -1, n3 = -1;
+  fstr<37> sent;
+  farray<std::int8_t, 1, 77> bits;
+  genft8sd(st.last, i3, n3, sent, bits, itone);
+  row53_snapshot grid;
+  grid.msg = st.last;
+  grid.itone = itone;
+  for (int j = 1; j <= 58; ++j) grid.idtone(j) = itone(ft8::data_symbol(j));
+  ft8::section_replace_row53(placeholder, grid);
+  return ft8::section_row53();
 }
 
 // Rank ratios of one message over the sets F (data symbols 1-58), S1 (1-9

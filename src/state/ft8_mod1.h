@@ -25,14 +25,16 @@
 //    Outside the sections (main thread) no lock is needed;
 //  - lqsomsgdcd, lmshv, lpelmix and the flag of the period records are
 //    relaxed atomics: any section may set them and read them afresh;
-//  - lastrxmsg, lasthcall, lqsomsgdcd, lmshv, lpelmix and nonstdc are
-//    reached inside the sections through ft8_section_contact.h, which
+//  - lastrxmsg, lasthcall, lqsomsgdcd, lmshv, lpelmix, nonstdc,
+//    mmbasecall and row 53 of the partner tables are reached inside the
+//    sections through ft8_section_contact.h, which
 //    keeps each section's changes apart until the next meeting point
 //    when several sections run;
 //  - per-section columns and entries (evencq..oddqso column nthr,
 //    nincallthr(nthr), ncandallthr(nthr), the section's slice of
 //    msgincall/xdtincall, the follow-up tables msgsd76..csyncsdcq and
-//    idtone25row1 of entry nthr): written by their own section only.
+//    idtone25row1 of entry nthr): written by their own section only, or
+//    for it at a meeting point while no section decodes.
 // The FT8 subsystem owns this header; other subsystems read the fields
 // named in their interfaces and write only what the host copies in.
 #pragma once

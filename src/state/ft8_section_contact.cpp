@@ -8,6 +8,8 @@ namespace zv::ft8 {
 
 namespace {
 
+constexpr int kPartnerGridRow = 53;  // the partner's grid message: a placeholder until heard
+
 // What one section changed in the current pass.
 struct contact_record {
   bool lastrx = false;  // noted a partner message: lastrxmsg, lasthcall
@@ -17,10 +19,15 @@ struct contact_record {
   bool nonstdc_changed = false;
   farray<fstr<12>, 1, 30> nonstdc;  // the shared list plus this section's calls
   std::vector<fstr<12>> added;      // calls this section put in front, in order
+  bool mmbase = false;              // stored a maritime-mobile base call
+  fstr<12> mmbasecall;
+  bool row53 = false;               // replaced row 53 of the partner tables
+  fstr<37> row53_placeholder;       // what the row began with when replaced
+  partner_row53 row53_row;
 
   // Spent; keeps the storage of `added`, so that a pass seldom allocates.
   void reset() {
-    lastrx = lqsomsgdcd = lmshv = lpelmix = nonstdc_changed = false;
+    lastrx = lqsomsgdcd = lmshv = lpelmix = nonstdc_changed = mmbase = row53 = false;
     added.clear();
   }
 };
@@ -53,6 +60,27 @@ bool push_front_new(farray<fstr<12>, 1, 30>& list, const fstr<12>& call) {
   for (int i = 30; i >= 2; --i) list(i) = list(i - 1);
   list(1) = call;
   return true;
+}
+
+bool begins_with(const fstr<37>& text, std::string_view p) {
+  return text.view().substr(0, p.size()) == p;
+}
+
+// Row 53 of the shared tables (the caller holds locks.row53).
+partner_row53 shared_row53() {
+  const auto& m = ft8_mod1;
+  partner_row53 row;
+  row.msg = m.msg(kPartnerGridRow);
+  for (int k = 1; k <= 79; ++k) row.itone(k) = m.itone56(kPartnerGridRow, k);
+  for (int j = 1; j <= 58; ++j) row.idtone(j) = m.idtone56(kPartnerGridRow, j);
+  return row;
+}
+
+void put_shared_row53(const partner_row53& row) {
+  auto& m = ft8_mod1;
+  m.msg(kPartnerGridRow) = row.msg;
+  for (int k = 1; k <= 79; ++k) m.itone56(kPartnerGridRow, k) = row.itone(k);
+  for (int j = 1; j <= 58; ++j) m.idtone56(kPartnerGridRow, j) = row.idtone(j);
 }
 
 }  // namespace
@@ -149,6 +177,40 @@ void section_store_nonstdc(const fstr<12>& call) {
   push_front_new(m.nonstdc, call);
 }
 
+fstr<12> section_mmbasecall() {
+  if (const contact_record* r = own(); r != nullptr && r->mmbase) return r->mmbasecall;
+  std::lock_guard<std::mutex> lock(ft8_mod1.locks.store_mmbasecall);
+  return ft8_mod1.mmbasecall;
+}
+
+void section_store_mmbasecall(const fstr<12>& call) {
+  if (contact_record* r = own()) {
+    r->mmbase = true;
+    r->mmbasecall = call;
+    return;
+  }
+  std::lock_guard<std::mutex> lock(ft8_mod1.locks.store_mmbasecall);
+  ft8_mod1.mmbasecall = call;
+}
+
+partner_row53 section_row53() {
+  if (const contact_record* r = own(); r != nullptr && r->row53) return r->row53_row;
+  std::lock_guard<std::mutex> lock(ft8_mod1.locks.row53);
+  return shared_row53();
+}
+
+void section_replace_row53(std::string_view placeholder, const partner_row53& row) {
+  if (contact_record* r = own()) {
+    if (!begins_with(section_row53().msg, placeholder)) return;
+    r->row53 = true;
+    r->row53_placeholder = placeholder;
+    r->row53_row = row;
+    return;
+  }
+  std::lock_guard<std::mutex> lock(ft8_mod1.locks.row53);
+  if (begins_with(ft8_mod1.msg(kPartnerGridRow), placeholder)) put_shared_row53(row);
+}
+
 void section_contact_merge(int n) {
   auto& m = ft8_mod1;
   n = std::min(n, kNsections);
@@ -165,6 +227,15 @@ void section_contact_merge(int n) {
     if (!r.added.empty()) {
       std::lock_guard<std::mutex> lock(m.locks.store_nonstdcall);
       for (const fstr<12>& call : r.added) push_front_new(m.nonstdc, call);
+    }
+    if (r.mmbase) {
+      std::lock_guard<std::mutex> lock(m.locks.store_mmbasecall);
+      m.mmbasecall = r.mmbasecall;
+    }
+    if (r.row53) {
+      std::lock_guard<std::mutex> lock(m.locks.row53);
+      if (begins_with(m.msg(kPartnerGridRow), r.row53_placeholder.trimmed()))
+        put_shared_row53(r.row53_row);
     }
     r.reset();
   }

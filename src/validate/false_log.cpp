@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include "state/ft8_mod1.h"
 #include "state/prog_args.h"
@@ -20,16 +21,10 @@ struct false_log_state_t {
 };
 false_log_state_t false_log_state;
 
-}  // namespace
+// The calling thread's held records (an FT8 section of several), or null.
+thread_local std::vector<std::string>* held_records = nullptr;
 
-std::string false_record_stamp() { return std::string(ft8_mod1.datetime.sub(1, 15)); }
-
-void false_log_new_request() {
-  std::lock_guard lock(false_log_state.write_false_to_file);
-  false_log_state.unwritable = false;
-}
-
-void append_false_record(std::string_view record) {
+void append_now(std::string_view record) {
   std::lock_guard lock(false_log_state.write_false_to_file);
   if (false_log_state.unwritable) return;
   const std::string path = std::string(trim(prog_args.data_dir)) + "/false.txt";
@@ -46,6 +41,30 @@ void append_false_record(std::string_view record) {
   std::fputc('\n', f);
   std::fflush(f);
   std::fclose(f);
+}
+
+}  // namespace
+
+std::string false_record_stamp() { return std::string(ft8_mod1.datetime.sub(1, 15)); }
+
+void false_log_new_request() {
+  std::lock_guard lock(false_log_state.write_false_to_file);
+  false_log_state.unwritable = false;
+}
+
+void append_false_record(std::string_view record) {
+  if (held_records != nullptr) {
+    held_records->emplace_back(record);
+    return;
+  }
+  append_now(record);
+}
+
+void false_log_hold(std::vector<std::string>* held) { held_records = held; }
+
+void false_log_release(std::vector<std::string>& held) {
+  for (const std::string& r : held) append_now(r);
+  held.clear();
 }
 
 }  // namespace zv

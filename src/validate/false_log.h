@@ -1,8 +1,10 @@
 // The rejection log "false.txt" in the data directory (internal to the
 // validation library).
 //
-// Thread rules: any thread may append; every append runs under the lock
-// `write_false_to_file`, so each record is a whole line.
+// Thread rules: any thread may append; every append to the file runs
+// under the lock `write_false_to_file`, so each record is a whole line.
+// A thread that holds its records (false_log_hold, validate.h) keeps them
+// until they are released.
 // false_log_new_request: main thread, outside the decoders' sections.
 #pragma once
 

@@ -3,10 +3,10 @@
 // grid pairs with them (chkgrid).
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 
 #include "state/ft8_mod1.h"
+#include "state/ft8_section_contact.h"
 #include "validate/false_log.h"
 #include "validate/pfxmap_table.h"
 #include "validate/validate.h"
@@ -287,11 +287,6 @@ bool is_exempt(std::string_view call) {
   return !station.is_blank() && pfxmap::begins_with(call, station.trimmed());
 }
 
-fstr<12> mmbasecall_snapshot() {
-  const std::lock_guard<std::mutex> hold(ft8_mod1.locks.store_mmbasecall);
-  return ft8_mod1.mmbasecall;
-}
-
 void log_chkgrid(const fstr<12>& callsign, const fstr<12>& grid, bool lchkcall, bool lgvalid,
                  bool lwrongcall) {
   std::string r = false_record_stamp();
@@ -353,7 +348,7 @@ void chkgrid(const fstr<12>& callsign, const fstr<12>& grid, bool& lchkcall, boo
                        (grid.sub(3, 4) == "73" &&
                         (pfxmap::begins_with(call, "QSO ") || pfxmap::begins_with(call, "IOTA ") ||
                          pfxmap::begins_with(call, "POTA "))) ||
-                       pfxmap::begins_with(call, "LOC ") || callsign == mmbasecall_snapshot();
+                       pfxmap::begins_with(call, "LOC ") || callsign == ft8::section_mmbasecall();
   if (special) {
     lgvalid = true;
     lchkcall = false;

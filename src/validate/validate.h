@@ -24,15 +24,17 @@
 //  - the call-sign list (built once before decoding, read without lock);
 //  - ft8_mod1.mycall, hiscall, hisgrid4, datetime (written only between
 //    decodes, read without lock);
-//  - ft8_mod1.nonstdc as the calling section sees it in this pass
-//    (state/ft8_section_contact.h: the section's own copy, or the shared
-//    list copied under ft8_mod1.locks.store_nonstdcall), and
-//    ft8_mod1.mmbasecall, copied under ft8_mod1.locks.store_mmbasecall:
-//    the writers (candidate decoder) hold the same locks.
+//  - ft8_mod1.nonstdc and ft8_mod1.mmbasecall as the calling section sees
+//    them in this pass (state/ft8_section_contact.h: the section's own
+//    copy, or the shared value copied under ft8_mod1.locks.store_nonstdcall
+//    or store_mmbasecall): the writers (candidate decoder) hold the same
+//    locks.
 // No routine here holds one of those locks while it takes another.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/fstr.h"
 
@@ -81,6 +83,15 @@ void chkgrid(const fstr<12>& callsign, const fstr<12>& grid, bool& lchkcall, boo
 // unwritable in the last request is tried again.  Main thread, before the
 // decoders run.
 void false_log_new_request();
+
+// With several FT8 sections the records of one section wait for the next
+// meeting point, so that the log's order does not depend on which section
+// got there first.  false_log_hold(held) makes the calling thread's
+// records go to `held` (null: straight to the log); false_log_release
+// appends the records of `held` in order and empties it (called while no
+// section decodes, for the sections in a fixed order).
+void false_log_hold(std::vector<std::string>* held);
+void false_log_release(std::vector<std::string>& held);
 
 // The fifth exempt call of the map: one individual station's call sign of
 // five characters whose home area is every square outside the remote set.

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -73,13 +75,16 @@ class Ft8SectionRuns : public ::testing::Test {
     return out;
   }
 
-  // Message text -> reported SNR [dB] of the decoded lines.
+  // Message text (without trailing blanks) -> reported SNR [dB] of the
+  // decoded lines.
   static std::map<std::string, int> snr_by_message(const std::string& text) {
     std::map<std::string, int> out;
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);) {
       if (l.size() < 23 || l[21] != '~') continue;
-      out[l.substr(23)] = std::atoi(l.substr(6, 4).c_str());
+      std::string msg = l.substr(23);
+      msg.erase(msg.find_last_not_of(' ') + 1);
+      out[msg] = std::atoi(l.substr(6, 4).c_str());
     }
     return out;
   }
@@ -88,7 +93,9 @@ class Ft8SectionRuns : public ::testing::Test {
 };
 
 // 16 signals over 200..3000 Hz; every other one 15-30 Hz above its
-// neighbour, so that pairs fall across the edges of 4 and 16 sections.
+// neighbour, so that pairs fall across the edges of 4 and 16 sections;
+// and one in the top sub-band of 16 (2826..3000 Hz), whose lines the
+// last section holds until the sections meet.
 std::vector<std::string> crowded_signals(unsigned seed) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> snr(-16.0f, 4.0f), dt(-0.3f, 0.8f), close(15.0f, 30.0f),
@@ -102,6 +109,7 @@ std::vector<std::string> crowded_signals(unsigned seed) {
     out.push_back(o.str());
     f += i % 2 == 0 ? close(rng) : apart(rng);
   }
+  out.push_back("2940 0.2 -14 CQ JA1XYZ PM95");
   return out;
 }
 
@@ -118,9 +126,11 @@ TEST_F(Ft8SectionRuns, EveryRunGivesTheSameLinesAndLosesNothingAgainstOneSection
       // Of eight sections over 200..4000 Hz the fourth ends at 1625 Hz:
       // the strong signal just below the edge is decoded by both
       // neighbours, and must still be subtracted once only, or the weak
-      // one above it is lost.
+      // one above it is lost.  The last sub-band (3526..4000 Hz) has a
+      // signal too.
       {"strong signal at an edge",
-       {"1623 0.1 -1 N6XLO VK4YBB -13", "1655 0.1 -15 W2YBS EA6BPM -14", "900 0.3 -10 CQ K1ABC FN42"},
+       {"1623 0.1 -1 N6XLO VK4YBB -13", "1655 0.1 -15 W2YBS EA6BPM -14", "900 0.3 -10 CQ K1ABC FN42",
+        "3800 0.2 -12 VK4YBB N6XLO R-07"},
        7,
        200,
        4000,
@@ -205,6 +215,48 @@ TEST_F(Ft8SectionRuns, AContactGivesTheSameLinesInEveryRun) {
   for (const auto& [msg, snr] : snr_by_message(out[1])) got_msgs[msg] = true;
   EXPECT_EQ(got_msgs, one_msgs) << out[0] << "\n" << out[1];
   for (int k = 2; k < kRuns; ++k) EXPECT_EQ(out[k], out[1]) << "run " << k;
+}
+
+// A maritime-mobile station and, in another section, a grid far from his
+// base call's home, which the grid check accepts only once the station
+// has been heard.  Every run with several sections must print the same
+// lines and log the same rejections, whichever section gets there first,
+// and find the messages one section finds.
+TEST_F(Ft8SectionRuns, AMaritimeMobileStationAndHisGridInTwoSections) {
+  const fs::path wav = synth({"700 0.1 -8 CQ K1ABC/MM", "2600 0.2 -10 CQ ASIA K1ABC JO62",
+                              "2300 0.0 -4 CQ DL1ABC JO62", "2450 0.3 -2 G4ABC DL1ABC -05",
+                              "2950 0.1 -12 CQ JA1XYZ PM95"},
+                             11);
+  const int sections[] = {1, 4, 4, 4, 4};
+  constexpr int kRuns = sizeof(sections) / sizeof(sections[0]);
+  std::vector<std::string> out(kRuns), log(kRuns);
+  std::vector<std::thread> runs;
+  for (int k = 0; k < kRuns; ++k) {
+    runs.emplace_back([&, k] {
+      const fs::path data = dir_ / ("mm-data" + std::to_string(k));
+      fs::create_directories(data);
+      const auto r = testing::run_process(
+          {ZV_TEST_BINARY_DIR "/bin/zelvo-decode", "--mode", "ft8", "--low", "200", "--high",
+           "3000", "--threads", std::to_string(sections[k]), "--data", data.string(),
+           wav.string()},
+          120);
+      out[k] = r.status == 0 ? r.out : "failed: " + r.err;
+      std::ifstream in(data / "false.txt");
+      log[k].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+  }
+  for (auto& t : runs) t.join();
+  const std::map<std::string, int> one = snr_by_message(out[0]);
+  EXPECT_EQ(one.count("CQ ASIA K1ABC JO62"), 1u) << out[0];
+  EXPECT_EQ(one.count("CQ JA1XYZ PM95"), 1u) << out[0];
+  std::map<std::string, bool> one_msgs, got_msgs;
+  for (const auto& [msg, snr] : one) one_msgs[msg] = true;
+  for (const auto& [msg, snr] : snr_by_message(out[1])) got_msgs[msg] = true;
+  EXPECT_EQ(got_msgs, one_msgs) << out[0] << "\n" << out[1];
+  for (int k = 2; k < kRuns; ++k) {
+    EXPECT_EQ(out[k], out[1]) << "run " << k;
+    EXPECT_EQ(log[k], log[1]) << "run " << k;
+  }
 }
 
 }  // namespace
