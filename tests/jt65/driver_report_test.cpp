@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "call3_test_dir.h"
 #include "jt65_test_util.h"
 
 namespace zv::jt65test {
@@ -87,6 +88,42 @@ TEST(Jt65DriverReport, ReceiveWindowsOfFilteredAndQsoOnlyRequests) {
     d.decode(collect, 1200, 200, 2800, 1500, c.lqsoonly ? 1 : 0, 3, 3, false, fstr<12>("K9ABC"),
              fstr<12>(), fstr<6>(), 0, false, c.lfilter, false, 0, 1, false, 65, 5000, 1, false);
     EXPECT_EQ(d.lines.size(), c.shown ? 1u : 0u);
+  }
+}
+
+// A hinted decode whose first ten characters match a decode within 10 Hz
+// is taken for the hint decoders lifting that signal and is not shown.
+// The partner is heard at the QSO frequency; in the next interval his
+// plain RRR lies a few hertz off it, and his hint-only roger-report at it
+// shares "K9ABC W9XY".  Farther off, the report is his own and shown.
+TEST(Jt65DriverReport, HintedDecodeNearADecodeOfTheSameCallsIsNotShown) {
+  test::call3_dir dir;
+  const struct {
+    float offset;
+    bool reply_shown;
+  } cases[] = {{7.0f, false}, {-5.0f, false}, {14.0f, true}};
+  std::uint64_t seed = 300;
+  int nutc = 1000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "seeds " << seed << ", " << seed + 1 << " RRR offset "
+                                    << c.offset << " Hz");
+    collecting_decoder d;
+    auto run = [&](int utc) {
+      d.lines.clear();
+      d.decode(collect, utc, 200, 2800, 1500, 0, 3, 3, true, fstr<12>("K9ABC"), fstr<12>("W9XYZ"),
+               fstr<6>("EN37"), 0, false, false, false, 2, 1, false, 65, 5000, 1, false);
+      return d.lines;
+    };
+    load_period({{1500.0f, 0.2f, -20.0f, "K9ABC W9XYZ EN37"}}, seed++);
+    ASSERT_EQ(run(nutc).size(), 1u);
+    load_period({{1500.0f + c.offset, 0.6f, -14.0f, "K9ABC W9XYZ RRR"},
+                 {1500.0f, 0.2f, -27.0f, "K9ABC W9XYZ R-21"}},
+                seed++);
+    const auto lines = run(nutc + 2);
+    nutc += 10;  // the next case lies beyond this one's history
+    EXPECT_EQ(count(lines, "K9ABC W9XYZ RRR"), 1);
+    EXPECT_EQ(count(lines, "K9ABC W9XYZ R-21"), c.reply_shown ? 1 : 0);
+    EXPECT_EQ(lines.size(), c.reply_shown ? 2u : 1u);
   }
 }
 
