@@ -1,11 +1,17 @@
 // How the JT65 driver handles each decode it reports: an exact repeat of
 // an earlier decode is not printed again but is still taken out of the
-// audio, texts with "...." are never printed, and free text is marked by
-// its distance from the QSO frequency.
+// audio, texts with "...." are never printed, free text is marked by its
+// distance from the QSO frequency, a hinted decode next to one of the
+// same calls is not printed, and neither is a signal of another
+// submode's tone spacing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 
+#include "call3_test_dir.h"
 #include "jt65_test_util.h"
 
 namespace zv::jt65test {
@@ -87,6 +93,91 @@ TEST(Jt65DriverReport, ReceiveWindowsOfFilteredAndQsoOnlyRequests) {
     d.decode(collect, 1200, 200, 2800, 1500, c.lqsoonly ? 1 : 0, 3, 3, false, fstr<12>("K9ABC"),
              fstr<12>(), fstr<6>(), 0, false, c.lfilter, false, 0, 1, false, 65, 5000, 1, false);
     EXPECT_EQ(d.lines.size(), c.shown ? 1u : 0u);
+  }
+}
+
+// A hinted decode whose first ten characters match a decode within 10 Hz
+// is taken for the hint decoders lifting that signal and is not shown.
+// The partner is heard at the QSO frequency; in the next interval his
+// plain RRR lies a few hertz off it, and his hint-only roger-report at it
+// shares "K9ABC W9XY".  Farther off, the report is his own and shown.
+TEST(Jt65DriverReport, HintedDecodeNearADecodeOfTheSameCallsIsNotShown) {
+  test::call3_dir dir;
+  const struct {
+    float offset;
+    bool reply_shown;
+  } cases[] = {{7.0f, false}, {-5.0f, false}, {14.0f, true}};
+  std::uint64_t seed = 300;
+  int nutc = 1000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "seeds " << seed << ", " << seed + 1 << " RRR offset "
+                                    << c.offset << " Hz");
+    collecting_decoder d;
+    auto run = [&](int utc) {
+      d.lines.clear();
+      d.decode(collect, utc, 200, 2800, 1500, 0, 3, 3, true, fstr<12>("K9ABC"), fstr<12>("W9XYZ"),
+               fstr<6>("EN37"), 0, false, false, false, 2, 1, false, 65, 5000, 1, false);
+      return d.lines;
+    };
+    load_period({{1500.0f, 0.2f, -20.0f, "K9ABC W9XYZ EN37"}}, seed++);
+    ASSERT_EQ(run(nutc).size(), 1u);
+    load_period({{1500.0f + c.offset, 0.6f, -14.0f, "K9ABC W9XYZ RRR"},
+                 {1500.0f, 0.2f, -27.0f, "K9ABC W9XYZ R-21"}},
+                seed++);
+    const auto lines = run(nutc + 2);
+    nutc += 10;  // the next case lies beyond this one's history
+    EXPECT_EQ(count(lines, "K9ABC W9XYZ RRR"), 1);
+    EXPECT_EQ(count(lines, "K9ABC W9XYZ R-21"), c.reply_shown ? 1 : 0);
+    EXPECT_EQ(lines.size(), c.reply_shown ? 2u : 1u);
+  }
+}
+
+// One period holding a signal sent at `mult` times the JT65 tone spacing
+// (another submode) at f0, beside a plain JT65 signal at 1800 Hz.
+void load_wide_spacing_period(float f0, float snr, int mult, std::uint64_t seed) {
+  std::printf("period seed %llu\n", static_cast<unsigned long long>(seed));
+  farray<int, 1, 12> dat;
+  fstr<22> sent;
+  farray<int, 1, 126> tones;
+  std::string error;
+  ASSERT_TRUE(jt65::synth_message("K1JRW G4XRT IO91", dat, sent, tones, error));
+  std::vector<float> audio(jt65::kSynthPeriodSamples, 0.0f);
+  const double symbol_s = 4096.0 / 11025.0, spacing = mult * 11025.0 / 4096.0;
+  const double amp = synth_amplitude(snr);
+  const long first = std::lround(1.3 * kSynthRate);
+  const long last = first + std::lround(126 * symbol_s * kSynthRate);
+  double phi = 0;
+  for (long i = first; i < last; ++i) {
+    const int k = std::min(126, 1 + static_cast<int>((i - first) / (symbol_s * kSynthRate)));
+    audio[i] += static_cast<float>(amp * std::cos(phi));
+    phi = std::fmod(phi + 2.0 * M_PI * (f0 + spacing * tones(k)) / kSynthRate, 2.0 * M_PI);
+  }
+  ASSERT_TRUE(jt65::add_signals({{1800.0f, 0.1f, -14.0f, "CQ W9XYZ EN37"}}, seed, audio.data(),
+                                jt65::kSynthPeriodSamples, error));
+  std::mt19937_64 rng(seed);
+  add_synth_noise(audio, rng);
+  std::copy(audio.begin(), audio.end(), jt65_mod6.dd.begin());
+  jt65_mod6.nnmode = 65;
+  process_dd(false, 65, 65, 0);
+}
+
+// A signal of twice or three times the tone spacing is decoded by the
+// wide-spacing retry only so that it can be subtracted: it is not a
+// JT65 signal of this submode and is never shown.
+TEST(Jt65DriverReport, SignalsOfWiderToneSpacingAreNotShown) {
+  const struct {
+    int mult;
+    float snr;
+  } cases[] = {{2, -4.0f}, {3, -14.0f}};
+  std::uint64_t seed = 300;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " spacing x" << c.mult);
+    load_wide_spacing_period(1200.0f, c.snr, c.mult, seed++);
+    collecting_decoder d;
+    const auto lines = decode(d);
+    EXPECT_EQ(count(lines, "K1JRW G4XRT IO91"), 0);
+    EXPECT_EQ(count(lines, "CQ W9XYZ EN37"), 1);
+    EXPECT_EQ(lines.size(), 1u);
   }
 }
 
