@@ -199,12 +199,13 @@ struct weak_pair {
   int B, nh;
   float e, z, w;
   int rank_cycle = 0;  // > 0: message 5's tone off its nh symbols at rank 2 + j % rank_cycle
+  bool late_first = false;  // its nh symbols are 58, 57, ... instead of the spread
 };
 
 ft8_spectra weak_spectra(const weak_pair& p) {
   const auto& m = ft8_mod1;
   std::set<int> own;
-  for (int j = 1; j <= p.nh; ++j) own.insert((j * 37) % 58 + 1);
+  for (int j = 1; j <= p.nh; ++j) own.insert(p.late_first ? 59 - j : (j * 37) % 58 + 1);
   ft8_spectra s8;
   s8.fill(1.0f);
   for (int k = 1; k <= 79; ++k) s8(m.itone56(5, k), k) = 1.1f;
@@ -253,6 +254,8 @@ TEST_F(Partner, QualityAndDecisionRulesOnWeakCandidates) {
       {1, 7.5f, {13, 10, 1.5f, 1.35f, 0.3f}, "", "n 28, ratio 7.5"},
       // Found by the sixth hard pass only (n 28, 28, 32, 41, 48, 57).
       {1, 2.0f, {2, 10, 1.2f, 1.05f, 0.0f, 5}, "W9XYZ UF0XYZ -02", "sixth pass"},
+      // The sixth pass finds enough, but Q lies between 2.15 and 3.15.
+      {3, 2.0f, {2, 6, 3.0f, 1.5f, 0.0f, 4, true}, "", "sixth pass, Q below 3.15"},
   };
   for (const auto& c : cases) {
     stage(c.nlasttx, "");
