@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 
@@ -262,6 +263,49 @@ TEST_F(Partner, QualityAndDecisionRulesOnWeakCandidates) {
     const outcome o = run(weak_spectra(c.p), c.ftsratio, 1);
     EXPECT_EQ(o.lft8s, *c.found != 0) << c.what;
     EXPECT_EQ(o.msg37, *c.found ? c.found : "untouched") << c.what;
+  }
+}
+
+// Message 5 ("-05") near the floor: strength e over 1 at the data symbols
+// of plan rank 1; at those of rank 2 tone+1 at z above it at 1.02; at the
+// others tone+1 at z over it at `low`.  Costas tones at `costas`.
+ft8_spectra planned_spectra(const std::map<int, int>& plan, float e, float z, float low, float costas) {
+  const auto& m = ft8_mod1;
+  ft8_spectra s8;
+  s8.fill(1.0f);
+  for (int k = 1; k <= 79; ++k) s8(m.itone56(5, k), k) = costas;
+  for (int j = 1; j <= 58; ++j) {
+    const int k = ft8::data_symbol(j), t = m.idtone56(5, j);
+    const auto it = plan.find(j);
+    const int rank = it == plan.end() ? 8 : it->second;
+    if (rank == 1) {
+      s8(t, k) = e;
+      continue;
+    }
+    s8((t + 1) % 8, k) = z;
+    s8(t, k) = rank == 2 ? 1.02f : low;
+  }
+  return s8;
+}
+
+// The count rules on candidates too weak for the soft rules to accept at
+// once (n, n2: matches over 1-58 and 26-58 after pass 1, then after pass
+// 2).
+TEST_F(Partner, CountRulesOfWeakCandidates) {
+  using ft8test::rank_plan;
+  const struct { std::map<int, int> plan; float e, z, low, costas; bool found; const char* what; } cases[] = {
+      {rank_plan({{9, 13}}), 1.35f, 1.2f, 0.9f, 1.0f, false, "n 22, n2 13"},
+      {rank_plan({{7, 15}}), 1.35f, 1.2f, 0.9f, 1.0f, true, "n 22, n2 15"},
+      {rank_plan({{12, 12}, {13, 6}}), 1.1f, 1.1f, 0.3f, 0.8f, false, "pass 2: n 43, n2 18"},
+      {rank_plan({{12, 12}, {13, 8}}), 1.1f, 1.1f, 0.3f, 0.8f, true, "pass 2: n 45, n2 20"},
+  };
+  stage(1, "");
+  for (const auto& c : cases) {
+    const outcome o = run(planned_spectra(c.plan, c.e, c.z, c.low, c.costas), 2.0f, 1);
+    EXPECT_EQ(o.lft8s, c.found) << c.what;
+    if (c.found) {
+      EXPECT_EQ(o.msg37, "W9XYZ UF0XYZ -05") << c.what;
+    }
   }
 }
 
