@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "ft8/ft8b_detail.h"
 #include "state/ft8_aptypes.h"
@@ -126,6 +128,79 @@ TEST(CostasCheck, LateAndEarlySignalsAreJudgedOnTheirArraysInside) {
   // are judged, and they show nothing.
   EXPECT_FALSE(ft8::costas_check(costas_spectra(first_n(7), 30.0f, 3), -1.0f, 100.0f, true,
                                  false, weak, rescue));
+}
+
+// Hard hits at the first h Costas symbols (strength 50); the next ones
+// hold the expected tone at the ranks listed, the rest at rank 3.  The
+// data symbols favour tone 5, except where `cq` puts tone 0 or 1 first
+// (symbols of the CQ shape score).
+ft8_spectra costas_ranks(int h, const std::vector<int>& ranks, const std::map<int, int>& cq = {}) {
+  ft8_spectra s8;
+  s8.fill(1.0f);
+  for (int j = 8; j <= 72; ++j)
+    if (j < 37 || j > 43) s8(5, j) = 2.0f;
+  for (const auto& [k, t] : cq) s8(t, k) = 3.0f;
+  for (int idx = 0; idx < 21; ++idx) {
+    const int arr = idx / 7, p = idx % 7, j = 1 + 36 * arr + p, t = ft8::icos7[p];
+    if (idx < h) {
+      s8(t, j) = 50.0f;
+      continue;
+    }
+    const std::size_t i = static_cast<std::size_t>(idx - h);
+    const int r = i < ranks.size() ? ranks[i] : 3;
+    for (int u = 0; u < r - 1; ++u) s8((t + 1 + u) % 8, j) = 51.0f - 0.1f * static_cast<float>(u);
+    s8(t, j) = r >= 8 ? 0.5f : 1.5f;
+  }
+  return s8;
+}
+
+std::vector<int> ranks_of(int n2, int n_other, int other_rank) {
+  std::vector<int> v(static_cast<std::size_t>(n2), 2);
+  v.insert(v.end(), static_cast<std::size_t>(n_other), other_rank);
+  return v;
+}
+
+TEST(CostasCheck, RescueNeedsSecondRanksOrACqShape) {
+  // Symbols 8.. at tone 0 score 1 each, symbol 17 at tone 0 another 0.5.
+  const auto cq_score = [](float score) {
+    std::map<int, int> m;
+    int k = 8;
+    for (float s = 1.0f; s <= score; s += 1.0f) m[k++] = 0;
+    if (score - static_cast<float>(static_cast<int>(score)) > 0.25f) m[17] = 0;
+    return m;
+  };
+  const struct { int h, k2; float score; bool pass; } cases[] = {
+      {6, 5, 0.0f, true},  {6, 4, 0.0f, false}, {5, 7, 0.0f, true},  {5, 6, 0.0f, false},
+      {4, 8, 0.0f, true},  {4, 7, 0.0f, false}, {6, 0, 6.0f, true},  {6, 0, 5.5f, false},
+      {5, 0, 6.5f, true},  {5, 0, 6.0f, false}, {4, 0, 7.0f, true},  {4, 0, 6.5f, false},
+  };
+  for (const auto& c : cases) {
+    const ft8_spectra s8 = costas_ranks(c.h, ranks_of(c.k2, 0, 3), cq_score(c.score));
+    ASSERT_NEAR(ft8::cq_tone_score(s8), c.score, 1e-6f);
+    bool weak = true, rescue = false;
+    EXPECT_EQ(ft8::costas_check(s8, 0.0f, 1.0f, false, true, weak, rescue), c.pass)
+        << c.h << " hits, k2 " << c.k2 << ", score " << c.score;
+    EXPECT_EQ(rescue, c.pass);
+  }
+}
+
+TEST(CostasCheck, WeakSyncWhenTheMissedTonesRankLow) {
+  const struct { std::vector<int> ranks; bool weak; } cases[] = {
+      {ranks_of(6, 7, 4), true},   // ranks 4-5 outnumber ranks 2-3
+      {ranks_of(7, 6, 4), false},
+      {ranks_of(6, 7, 5), true},
+      {ranks_of(6, 7, 6), true},   // ranks 6-7
+      {ranks_of(6, 7, 7), true},
+      {ranks_of(6, 7, 8), false},  // lower than rank 7 counts nowhere
+      {{3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4}, true},
+      {{3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4}, false},
+  };
+  for (const auto& c : cases) {
+    bool weak = !c.weak, rescue = true;
+    EXPECT_TRUE(ft8::costas_check(costas_ranks(8, c.ranks), 0.0f, 1.0f, false, false, weak, rescue));
+    EXPECT_EQ(weak, c.weak) << c.ranks[0] << ".." << c.ranks.back();
+    EXPECT_FALSE(rescue);
+  }
 }
 
 TEST(CandidateMetrics, RoundOneShapingIsContinuousAndOthersCube) {

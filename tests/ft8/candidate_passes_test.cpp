@@ -126,7 +126,7 @@ struct fixed_bits {
 // statistics of depth 3 cannot decode, and depths 4 and 5 can (first
 // seed from 1 that does so; printed), with the bits `ap` fixed the way an
 // a-priori pass fixes them (at 1.01 times the largest LLR).
-llr174 needs_depth_four(const char* text, const fixed_bits& ap = {}) {
+llr174 needs_depth(int depth, const char* text, const fixed_bits& ap = {}) {
   const auto cw = ft8test::codeword_of(text);
   farray<std::int8_t, 1, 174> mask, out;
   farray<std::int8_t, 1, 77> m77;
@@ -150,15 +150,17 @@ llr174 needs_depth_four(const char* text, const fixed_bits& ap = {}) {
     int nh = 0, iter = 0;
     bpdecode174_91(z.data(), mask.data(), 30, m77.data(), out.data(), nh, iter);
     if (nh >= 0) continue;
-    if (decodes(z, 3) == -1 && decodes(z, 4) == 1 && decodes(z, 5) == 1) {
-      std::printf("LLRs of %s that need depth 4: noise seed %u, sigma 0.95, %zu bits fixed\n", text, seed,
-                  ap.bits.size());
+    if (decodes(z, depth - 1) == -1 && decodes(z, depth) == 1 && decodes(z, 5) == 1) {
+      std::printf("LLRs of %s that need depth %d: noise seed %u, sigma 0.95, %zu bits fixed\n", text, depth,
+                  seed, ap.bits.size());
       return l;
     }
   }
-  ADD_FAILURE() << "no seed up to 3000 needs depth 4";
+  ADD_FAILURE() << "no seed up to 3000 needs depth " << depth;
   return zeros();
 }
+
+llr174 needs_depth_four(const char* text, const fixed_bits& ap = {}) { return needs_depth(4, text, ap); }
 
 TEST_F(CandidatePasses, OrderedStatisticsDepthFollowsTheCandidate) {
   const llr174 l = needs_depth_four(kA);
@@ -195,6 +197,23 @@ TEST_F(CandidatePasses, OrderedStatisticsDepthFollowsTheCandidate) {
 // The own-call pass (type 2: the own call and i3 = 1 fixed) of a message
 // to us: deeper search near our frequencies, unless the partner's message
 // is already in or a partner is set while his hints are on.
+// Decoding at the QSO frequency only searches deepest (depth 5), in
+// Hound mode as well.
+TEST_F(CandidatePasses, QsoFrequencyOnlySearchesDeepest) {
+  const llr174 l = needs_depth(5, kA);
+  const llr_sets s{l, l, l, l};
+  for (bool hound : {false, true})
+    for (bool qsoonly : {false, true}) {
+      ft8_mod1.lhound = hound;
+      c_.args.nqsoprogress = hound ? 2 : 3;
+      c_.call.lhisseen = true;
+      c_.args.lhintoff = true;  // depth 4 otherwise, at the receive frequency
+      c_.args.lqsoonly = qsoonly;
+      EXPECT_EQ(passes(1, s), qsoonly ? kA : "") << "hound " << hound << ", QSO frequency only " << qsoonly;
+    }
+  ft8_mod1.lhound = false;
+}
+
 TEST_F(CandidatePasses, OrderedStatisticsDepthOfTheOwnCallPass) {
   auto& m = ft8_mod1;
   m.hiscall = m.hisbcall = "UF0XYZ";

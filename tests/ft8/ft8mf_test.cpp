@@ -47,6 +47,9 @@ TEST(MatchedFilter, FollowUpsAllowedAfterTheHeardMessage) {
       {"AA1AAA W9XYZ -12", "AA1AAA W9XYZ R-07", false},  // message 53 after a report
       {"AA1AAA W9XYZ -12", "AA1AAA W9XYZ RR73", true},
       {"AA1AAA W9XYZ -12", "AA1AAA W9XYZ -03", true},
+      {"AA1AAA W9XYZ -12", "AA1AAA W9XYZ AA00", false},  // no grid form after a report
+      {"AA1AAA W9XYZ R-12", "AA1AAA W9XYZ AA00", false},
+      {"AA1AAA W9XYZ RRR", "AA1AAA W9XYZ -03", false},
       {"AA1AAA W9XYZ R-12", "AA1AAA W9XYZ -03", false},
       {"AA1AAA W9XYZ R-12", "AA1AAA W9XYZ 73", true},
       {"AA1AAA W9XYZ RRR", "AA1AAA W9XYZ RR73", true},
@@ -100,6 +103,36 @@ TEST(MatchedFilter, HeardCqMustBeatTheReferenceMessages) {
   // differs from it in the grid only, however well that one scores.
   EXPECT_FALSE(run("CQ K1ABC FN43", "CQ K1ABC FN42", 0.0f, 0).lsd);
   EXPECT_FALSE(run("CQ OTHER", "CQ K1ABC FN42", 0.0f, 0).lsd);
+
+  // Every reference message on the air beats a heard CQ of the same
+  // station with the next grid (or with a grid, where it has none).
+  const struct { const char* ref; const char* heard; } refs[] = {
+      {"CQ K1ABC FN42", "CQ K1ABC FN43"},       {"CQ G4ABC IO91", "CQ G4ABC IO92"},
+      {"CQ DX W9XYZ EN37", "CQ DX W9XYZ EN38"}, {"CQ DL1XX JO62", "CQ DL1XX JO63"},
+      {"CQ NA VE3KQ FN03", "CQ NA VE3KQ FN04"}, {"CQ F5XYZ JN18", "CQ F5XYZ JN19"},
+      {"CQ JA1ZZZ PM95", "CQ JA1ZZZ PM96"},     {"CQ I2ABC JN45", "CQ I2ABC JN46"},
+      {"CQ DX VK2AB QF56", "CQ DX VK2AB QF57"}, {"CQ EA3XY JN11", "CQ EA3XY JN12"},
+      {"CQ SA PY2AB GG66", "CQ SA PY2AB GG67"}, {"CQ OH2AB KP20", "CQ OH2AB KP21"},
+      {"CQ SP9XY KO00", "CQ SP9XY KO01"},       {"CQ ON4AB JO20", "CQ ON4AB JO21"},
+      {"CQ DX ZL1AB RF73", "CQ DX ZL1AB RF74"}, {"CQ S52AB JN76", "CQ S52AB JN77"},
+      {"CQ N2XYZ", "CQ N2XYZ FN42"},            {"CQ K5TR EM10", "CQ K5TR EM11"},
+      {"CQ W6ABC CM97", "CQ W6ABC CM98"},       {"CQ LU1AA GF05", "CQ LU1AA GF06"},
+      {"CQ CE3AB FF46", "CQ CE3AB FF47"},       {"CQ 9A2AB JN85", "CQ 9A2AB JN86"},
+      {"CQ UA3ABC KO85", "CQ UA3ABC KO86"},     {"CQ JA JH1ABC PM95", "CQ JA JH1ABC PM96"},
+  };
+  for (const auto& r : refs) EXPECT_FALSE(run(r.heard, r.ref, 0.0f, 0).lsd) << r.heard << " with " << r.ref << " on the air";
+
+  // A steady carrier on tone 0: a heard text too short to be a CQ of a
+  // call encodes to zero tones and would match it; it is not tested.
+  {
+    ft8_spectra carrier;
+    carrier.fill(1.0f);
+    for (int k = 1; k <= 79; ++k) carrier(0, k) = 10.0f;
+    outcome c;
+    ft8mfcq(carrier, c.itone, fstr<37>("CQ AB"), c.msg37, c.lsd);
+    EXPECT_FALSE(c.lsd);
+    EXPECT_EQ(c.msg37, "untouched");
+  }
 
   // Noisy spectra: found often, never wrongly; noise alone never.
   int found = 0, on_noise = 0;

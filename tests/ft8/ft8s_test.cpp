@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
+#include <set>
 #include <string>
 
 #include "ft8/ft8.h"
@@ -79,6 +81,13 @@ TEST_F(Partner, StageOfTheContactChoosesTheMessages) {
       {5, "W9XYZ UF0XYZ RR73", "W9XYZ UF0XYZ RRR", false},
       {5, "W9XYZ UF0XYZ RRR", "W9XYZ UF0XYZ RR73", true},
       {2, "K1ABC UF0XYZ -03", "W9XYZ UF0XYZ R-05", true},  // he works another station
+      {2, "CQ K1ABC FN42", "W9XYZ UF0XYZ RR73", true},     // not him: all 56
+      {2, "W9XYZ K1ABC -03", "W9XYZ UF0XYZ RR73", true},   // to us from another: all 56
+      {3, "W9XYZ UF0XYZ -07", "W9XYZ UF0XYZ AA00", false}, // after his report no grid row
+      {5, "W9XYZ UF0XYZ RRR", "W9XYZ UF0XYZ AA00", false}, // after RRR only 54-56
+      {4, "W9XYZ UF0XYZ R-07", "W9XYZ UF0XYZ AA00", false}, // grid row refused after R-report
+      {5, "W9XYZ UF0XYZ 73", "W9XYZ UF0XYZ R-05", false},  // a plain 73 signs off too
+      {5, "W9XYZ UF0XYZ 73", "W9XYZ UF0XYZ RR73", true},
   };
   for (const auto& c : cases) {
     stage(c.nlasttx, c.last);
@@ -90,6 +99,212 @@ TEST_F(Partner, StageOfTheContactChoosesTheMessages) {
       for (int k = 1; k <= 79; ++k) EXPECT_EQ(o.itone(k), t(k));
     } else {
       EXPECT_EQ(o.msg37, "untouched") << c.sent;
+    }
+  }
+}
+
+// Messages whose own-call symbols (data symbols 1-9) or partner-call
+// symbols (10-19) are partly lost: tone+1 is strongest there.
+TEST_F(Partner, CallSymbolsGateTheAcceptance) {
+  const auto span = [](int lo, int hi) {
+    std::set<int> s;
+    for (int j = lo; j <= hi; ++j) s.insert(j);
+    return s;
+  };
+  const auto both = [](std::set<int> a, const std::set<int>& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+  };
+  const struct { int nlasttx; float ftsratio; std::set<int> missed; bool found; const char* what; } cases[] = {
+      // A strong candidate: more than 4 own-call symbols and more than 9
+      // call symbols in all.
+      {3, 3.5f, span(1, 4), true, "own call 5 of 9"},
+      {3, 3.5f, span(1, 5), false, "own call 4 of 9"},
+      {3, 3.0f, span(1, 5), true, "own call 4 of 9, ratio 3.0"},
+      {3, 3.5f, both(span(1, 4), span(10, 14)), true, "calls 5 + 5 (partner's at 15-19)"},
+      {3, 3.5f, both(span(1, 4), span(10, 15)), false, "calls 5 + 4"},
+      // A weak one early in a contact needs one own-call symbol; later, none.
+      {1, 2.0f, span(2, 9), true, "we called, own call 1 of 9"},
+      {1, 2.0f, span(1, 9), false, "we called, own call 0 of 9"},
+      {3, 2.0f, span(1, 9), true, "later, own call 0 of 9"},
+  };
+  const ft8_tones t = tones_of("W9XYZ UF0XYZ -05");
+  for (const auto& c : cases) {
+    stage(c.nlasttx, "");
+    // Costas symbols at 7: a guard that compares them with the own-call
+    // symbols would otherwise withdraw what the gate lets through.
+    const outcome o = run(ft8test::shaped_spectra(t, c.missed, 5.0f, 7.0f), c.ftsratio);
+    EXPECT_EQ(o.lft8s, c.found) << c.what;
+    if (c.found) {
+      EXPECT_EQ(o.msg37, "W9XYZ UF0XYZ -05") << c.what;
+    }
+  }
+}
+
+// The late data symbols (26-58, parity) must show the message in more
+// than 7 places at the strongest tone; elsewhere it is a close second.
+TEST_F(Partner, LateSymbolsMustMatchInMoreThanSeven) {
+  const ft8_tones t = tones_of("W9XYZ UF0XYZ -05");
+  for (int late : {7, 8}) {
+    std::set<int> missed;
+    for (int j = 26 + late; j <= 58; ++j) missed.insert(j);
+    const outcome o = run(ft8test::shaped_spectra(t, missed, 9.0f, 5.0f));
+    EXPECT_EQ(o.lft8s, late == 8) << late << " late matches";
+  }
+}
+
+// The guard against noise lined up with the expected tones: the Costas
+// symbols' tone ratio against that of the data symbols (10 here), the
+// early-stage form of it, and the smoothed strengths.
+TEST_F(Partner, GuardWeighsSyncAgainstData) {
+  const ft8_tones t = tones_of("W9XYZ UF0XYZ -05");
+  const auto is_costas = [](int k) { return k <= 7 || (k >= 37 && k <= 43) || k >= 73; };
+  const struct { int nlasttx; float costas, costas_floor, opposite; bool stands; const char* what; } cases[] = {
+      {3, 12.0f, 1.0f, 1.0f, true, "sync ratio 1.2 of data"},
+      {3, 13.0f, 1.0f, 1.0f, false, "sync ratio 1.3 of data"},
+      {3, 6.5f, 1.0f, 1.0f, true, "sync ratio 0.65 of data"},
+      {3, 5.5f, 1.0f, 1.0f, false, "sync ratio 0.55 of data"},
+      {1, 10.5f, 1.0f, 1.0f, true, "we called: sync 1.23 of the own-call and late data"},
+      {1, 11.5f, 1.0f, 1.0f, false, "we called: sync 1.35 of the own-call and late data"},
+      {3, 11.5f, 1.0f, 1.0f, true, "later the same stands"},
+      // Sync strength 1.4 of the data's, ratios alike: withdrawn only when
+      // the data tones stand more than 2.3 times above the opposite tones.
+      {3, 14.0f, 1.8f, 5.0f, true, "data 2.0 times the opposite tones"},
+      {3, 14.0f, 1.8f, 4.0f, false, "data 2.5 times the opposite tones"},
+      {3, 13.0f, 1.7f, 4.0f, true, "sync strength 1.3 of the data's"},
+  };
+  for (const auto& c : cases) {
+    stage(c.nlasttx, "");
+    ft8_spectra s8 = crafted_spectra(t, {}, false);
+    for (int k = 1; k <= 79; ++k) {
+      if (is_costas(k)) {
+        for (int i = 0; i <= 7; ++i) s8(i, k) = c.costas_floor;
+        s8(t(k), k) = c.costas;
+      } else {
+        s8((t(k) + 4) % 8, k) = c.opposite;
+      }
+    }
+    const outcome o = run(s8);
+    EXPECT_EQ(o.lft8s, c.stands) << c.what;
+    EXPECT_EQ(o.msg37, c.stands ? "W9XYZ UF0XYZ -05" : "") << c.what;
+  }
+}
+
+// Weak candidates between two partner messages, near the floor of the
+// spectra where the soft ratios sit between 0.7 and 1: message 5 ("-05")
+// at strength e over a floor of 1 on the nh data symbols of a fixed spread
+// (j * 37 mod 58 + 1), and elsewhere message B's tone (tone+1 where B
+// agrees) at z over message 5's at w; Costas tones at 1.1.  With few
+// symbols of its own message 5 loses to B.
+struct weak_pair {
+  int B, nh;
+  float e, z, w;
+  int rank_cycle = 0;  // > 0: message 5's tone off its nh symbols at rank 2 + j % rank_cycle
+  bool late_first = false;  // its nh symbols are 58, 57, ... instead of the spread
+};
+
+ft8_spectra weak_spectra(const weak_pair& p) {
+  const auto& m = ft8_mod1;
+  std::set<int> own;
+  for (int j = 1; j <= p.nh; ++j) own.insert(p.late_first ? 59 - j : (j * 37) % 58 + 1);
+  ft8_spectra s8;
+  s8.fill(1.0f);
+  for (int k = 1; k <= 79; ++k) s8(m.itone56(5, k), k) = 1.1f;
+  for (int j = 1; j <= 58; ++j) {
+    const int k = ft8::data_symbol(j), t = m.idtone56(5, j);
+    if (own.count(j)) {
+      s8(t, k) = p.e;
+      continue;
+    }
+    int other = m.idtone56(p.B, j);
+    if (other == t) other = (t + 1) % 8;
+    s8(other, k) = p.z;
+    s8(t, k) = p.w;
+    if (p.rank_cycle > 0) {
+      // Tones just above message 5's own push it down to its rank.
+      const int rank = 2 + j % p.rank_cycle;
+      for (int u = 1, above = 1; u < 8 && above < rank - 1; ++u)
+        if ((t + u) % 8 != other) {
+          s8((t + u) % 8, k) = 1.02f;
+          ++above;
+        }
+      s8(t, k) = 1.01f;
+    }
+  }
+  return s8;
+}
+
+// Q = qual(best, second) of the rank ratios over all data symbols, Q1 over
+// 1-9 and 27-58, Q2 over 27-58; n and n2 the pass-1 matches of the
+// count-stage best over 1-58 and 26-58.
+TEST_F(Partner, QualityAndDecisionRulesOnWeakCandidates) {
+  const struct { int nlasttx; float ftsratio; weak_pair p; const char* found; const char* what; } cases[] = {
+      {3, 2.0f, {13, 10, 1.5f, 1.2f, 0.3f}, "", "Q 1.49: below 1.5"},
+      {3, 2.0f, {13, 10, 1.5f, 1.35f, 0.3f}, "W9XYZ UF0XYZ -13", "Q 2.45"},
+      {1, 2.0f, {2, 10, 2.0f, 1.2f, 0.8f}, "", "we called: Q1 3.27 below 3.43"},
+      {3, 2.0f, {2, 10, 2.0f, 1.2f, 0.8f}, "W9XYZ UF0XYZ -02", "later: Q1 2.89 above 2.63"},
+      {3, 2.0f, {6, 24, 1.5f, 1.2f, 0.8f}, "", "Q2 2.40 below 2.45"},
+      {3, 2.0f, {6, 24, 1.5f, 1.35f, 0.8f}, "W9XYZ UF0XYZ -06", "Q2 8.48"},
+      // Q 5.3 but the best ratio 0.769 of message 13 is not above 0.77;
+      // the count favours message 5 with 26 matches, and the hard passes
+      // find no more.
+      {1, 2.0f, {13, 26, 1.5f, 3.0f, 0.3f}, "", "best ratio 0.769"},
+      // Q 2.70, n 28 above 26 with n2 23: accepted below a Costas ratio of
+      // 7, where 28 is not above 29.
+      {1, 2.0f, {13, 10, 1.5f, 1.35f, 0.3f}, "W9XYZ UF0XYZ -13", "n 28, ratio 2"},
+      {1, 7.5f, {13, 10, 1.5f, 1.35f, 0.3f}, "", "n 28, ratio 7.5"},
+      // Found by the sixth hard pass only (n 28, 28, 32, 41, 48, 57).
+      {1, 2.0f, {2, 10, 1.2f, 1.05f, 0.0f, 5}, "W9XYZ UF0XYZ -02", "sixth pass"},
+      // The sixth pass finds enough, but Q lies between 2.15 and 3.15.
+      {3, 2.0f, {2, 6, 3.0f, 1.5f, 0.0f, 4, true}, "", "sixth pass, Q below 3.15"},
+  };
+  for (const auto& c : cases) {
+    stage(c.nlasttx, "");
+    const outcome o = run(weak_spectra(c.p), c.ftsratio, 1);
+    EXPECT_EQ(o.lft8s, *c.found != 0) << c.what;
+    EXPECT_EQ(o.msg37, *c.found ? c.found : "untouched") << c.what;
+  }
+}
+
+// Message 5 ("-05") near the floor: strength e over 1 at the data symbols
+// of plan rank 1; at those of rank 2 tone+1 at z above it at 1.02; at the
+// others tone+1 at z over it at `low`.  Costas tones at `costas`.
+ft8_spectra planned_spectra(const std::map<int, int>& plan, float e, float z, float low, float costas) {
+  const auto& m = ft8_mod1;
+  ft8_spectra s8;
+  s8.fill(1.0f);
+  for (int k = 1; k <= 79; ++k) s8(m.itone56(5, k), k) = costas;
+  for (int j = 1; j <= 58; ++j) {
+    const int k = ft8::data_symbol(j), t = m.idtone56(5, j);
+    const auto it = plan.find(j);
+    const int rank = it == plan.end() ? 8 : it->second;
+    if (rank == 1) {
+      s8(t, k) = e;
+      continue;
+    }
+    s8((t + 1) % 8, k) = z;
+    s8(t, k) = rank == 2 ? 1.02f : low;
+  }
+  return s8;
+}
+
+// The count rules on candidates too weak for the soft rules to accept at
+// once (n, n2: matches over 1-58 and 26-58 after pass 1, then after pass
+// 2).
+TEST_F(Partner, CountRulesOfWeakCandidates) {
+  using ft8test::rank_plan;
+  const struct { std::map<int, int> plan; float e, z, low, costas; bool found; const char* what; } cases[] = {
+      {rank_plan({{9, 13}}), 1.35f, 1.2f, 0.9f, 1.0f, false, "n 22, n2 13"},
+      {rank_plan({{7, 15}}), 1.35f, 1.2f, 0.9f, 1.0f, true, "n 22, n2 15"},
+      {rank_plan({{12, 12}, {13, 6}}), 1.1f, 1.1f, 0.3f, 0.8f, false, "pass 2: n 43, n2 18"},
+      {rank_plan({{12, 12}, {13, 8}}), 1.1f, 1.1f, 0.3f, 0.8f, true, "pass 2: n 45, n2 20"},
+  };
+  stage(1, "");
+  for (const auto& c : cases) {
+    const outcome o = run(planned_spectra(c.plan, c.e, c.z, c.low, c.costas), 2.0f, 1);
+    EXPECT_EQ(o.lft8s, c.found) << c.what;
+    if (c.found) {
+      EXPECT_EQ(o.msg37, "W9XYZ UF0XYZ -05") << c.what;
     }
   }
 }

@@ -3,6 +3,7 @@
 // match counts), and round trips through noisy spectra.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -65,6 +66,7 @@ TEST_F(FollowUp, WhichMessagesEachDecoderTests) {
       // Sent by this station, or calls too short: never tested.
       {"AA1AAA K1ABC -12", "AA1AAA K1ABC -12", false, "", ""},
       {"AA1AAA W9 -12", "AA1AAA W9 -12", false, "", ""},
+      {"AA W9XYZ -12", "AA W9XYZ -12", false, "", ""},
   };
   for (const auto& c : cases) {
     const ft8_spectra s8 = crafted_spectra(tones_of(c.sent), {}, false);
@@ -132,6 +134,58 @@ TEST_F(FollowUp, StageThresholdsOfTheLateFallback) {
   EXPECT_TRUE(run_sd(s8, "AA1AAA W9XYZ -12", 3.0f).lsd);
   missed.erase(12);
   EXPECT_TRUE(run_sd(crafted_spectra(rr73, missed, true), "AA1AAA W9XYZ -12", 3.5f).lsd);
+  // Symbols 21 and 22 belong to the call-sign span as well.
+  std::set<int> head;
+  for (int j = 1; j <= 10; ++j) head.insert(j);
+  EXPECT_TRUE(run_sd(crafted_spectra(rr73, head, true), "AA1AAA W9XYZ -12", 3.5f).lsd);
+  head.insert(11);
+  EXPECT_FALSE(run_sd(crafted_spectra(rr73, head, true), "AA1AAA W9XYZ -12", 3.5f).lsd);
+}
+
+// Stage k of the hard-decision count finds the symbols whose expected tone
+// is the k-th strongest.  A plan gives, per rank, how many symbols of 1-25
+// and of 26-58 hold the expected tone there (m after stage k, c the count
+// over 26-58).
+TEST_F(FollowUp, LaterStagesOfTheLateFallback) {
+  using ft8test::rank_plan;
+  const ft8_tones cq = tones_of("CQ W9XYZ EN37");
+  const struct { std::map<int, int> plan; bool accept; const char* what; } cases[] = {
+      {rank_plan({{16, 0}, {3, 20}}), true, "stage 2: m 39, c 20"},
+      {rank_plan({{16, 0}, {2, 20}}), false, "stage 2: m 38"},
+      {rank_plan({{16, 0}, {4, 19}}), false, "stage 2: c 19"},
+      {rank_plan({{16, 0}, {6, 0}, {1, 22}}), true, "stage 3: m 45, c 22"},
+      {rank_plan({{16, 0}, {6, 0}, {0, 22}}), false, "stage 3: m 44"},
+      {rank_plan({{16, 0}, {9, 0}, {0, 21}}), false, "stage 3: c 21"},
+      {rank_plan({{16, 0}, {6, 0}, {3, 0}, {0, 24}}), true, "stage 4: m 49, c 24"},
+      {rank_plan({{16, 0}, {6, 0}, {3, 0}, {0, 23}}), false, "stage 4: c 23"},
+      {rank_plan({{16, 0}, {6, 0}, {3, 0}, {0, 22}, {0, 4}}), true, "stage 5: m 51 after m4 47"},
+      {rank_plan({{16, 0}, {6, 0}, {3, 0}, {0, 21}, {0, 5}}), false, "stage 5: m 51, no stage above its bar"},
+      {rank_plan({{16, 0}, {6, 0}, {3, 0}, {0, 22}, {0, 3}}), false, "stage 5: m 50"},
+      {rank_plan({{20, 3}, {0, 7}, {5, 5}, {0, 5}, {0, 5}, {0, 5}}), true, "stage 6: m 55 after m1 23"},
+      {rank_plan({{20, 3}, {0, 7}, {5, 5}, {0, 5}, {0, 5}, {0, 4}}), false, "stage 6: m 54"},
+      {rank_plan({{16, 0}, {9, 0}, {0, 10}, {0, 10}, {0, 5}, {0, 5}}), false, "stage 6: steps 9 and 10"},
+      {rank_plan({{16, 0}, {9, 0}, {0, 11}, {0, 9}, {0, 5}, {0, 5}}), true, "stage 6: m3 36"},
+      {rank_plan({{16, 0}, {9, 0}, {0, 10}, {0, 10}, {0, 5}, {0, 5}, {0, 3}}), false, "a seventh rank counts nowhere"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(run_sd(ft8test::ranked_spectra(cq, c.plan), "CQ W9XYZ EN37", 2.0f, true).lsd, c.accept) << c.what;
+  // The list test asks more than 10 matches in 26-58 already in stage 1.
+  const ft8_tones rr73 = tones_of("AA1AAA W9XYZ RR73");
+  EXPECT_FALSE(run_sd(ft8test::ranked_spectra(rr73, rank_plan({{17, 10}})), "AA1AAA W9XYZ -12").lsd);
+  EXPECT_TRUE(run_sd(ft8test::ranked_spectra(rr73, rank_plan({{16, 11}})), "AA1AAA W9XYZ -12").lsd);
+}
+
+TEST_F(FollowUp, SecondStageOfTheEarlyShortcut) {
+  using ft8test::rank_plan;
+  const ft8_tones rr73 = tones_of("AA1AAA W9XYZ RR73");
+  const struct { std::map<int, int> plan; bool accept; const char* what; } cases[] = {
+      {rank_plan({{20, 2}, {0, 20}}), true, "m 42, c 22"},
+      {rank_plan({{20, 2}, {0, 19}}), false, "m 41"},
+      {rank_plan({{22, 0}, {1, 19}}), false, "m 42, c 19"},
+      {rank_plan({{20, 2}, {0, 0}, {3, 20}}), false, "stage 2 is the last"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(run_sd1(ft8test::ranked_spectra(rr73, c.plan), "AA1AAA W9XYZ RR73").lsd, c.accept) << c.what;
 }
 
 TEST_F(FollowUp, FlagIsNeverCleared) {

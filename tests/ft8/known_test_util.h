@@ -5,6 +5,8 @@
 #pragma once
 
 #include <complex>
+#include <initializer_list>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -51,6 +53,55 @@ inline ft8_spectra crafted_spectra(const ft8_tones& tone, const std::set<int>& m
     s8(t, k) = buried ? 0.1f : 5.0f;
   }
   return s8;
+}
+
+// Every channel symbol carries its tone at strength 10 over a floor of 1,
+// the Costas symbols at `costas`; at the data symbols j of `missed` tone+1
+// is strongest (10) and the expected tone second at `second`.  A second
+// close to 10 keeps a missed symbol's tone ratio near that of the Costas
+// symbols, so that the partner decoder's guard lets the acceptance stand.
+inline ft8_spectra shaped_spectra(const ft8_tones& tone, const std::set<int>& missed, float second,
+                                  float costas) {
+  ft8_spectra s8 = crafted_spectra(tone, missed, false);
+  for (int j : missed) s8(tone(ft8::data_symbol(j)), ft8::data_symbol(j)) = second;
+  for (int k = 1; k <= 79; ++k)
+    if (k <= 7 || (k >= 37 && k <= 43) || k >= 73) s8(tone(k), k) = costas;
+  return s8;
+}
+
+// Spectra in which the expected tone of data symbol j is the rank(j)-th
+// strongest of its symbol (1..8; 8 and absent: weaker than every other
+// tone), so that stage k of a hard-decision count finds exactly the
+// symbols of rank k.  Tones t+1, t+2, ... stand above it at 10, 9.5, ...
+inline ft8_spectra ranked_spectra(const ft8_tones& tone, const std::map<int, int>& rank) {
+  ft8_spectra s8;
+  s8.fill(1.0f);
+  for (int k = 1; k <= 79; ++k) s8(tone(k), k) = 10.0f;
+  for (int j = 1; j <= 58; ++j) {
+    const int k = ft8::data_symbol(j), t = tone(k);
+    const auto it = rank.find(j);
+    const int r = it == rank.end() ? 8 : it->second;
+    if (r == 1) continue;
+    for (int i = 1; i < r && i < 8; ++i) s8((t + i) % 8, k) = 10.5f - 0.5f * static_cast<float>(i);
+    s8(t, k) = r >= 8 ? 0.1f : 10.25f - 0.5f * static_cast<float>(r - 1);
+  }
+  return s8;
+}
+
+// A rank plan: n_early symbols of 1..25 and n_late of 26..58 at each rank
+// 1, 2, ..., taken in order from the lowest unused symbol of each span.
+struct rank_step {
+  int early, late;
+};
+inline std::map<int, int> rank_plan(std::initializer_list<rank_step> steps) {
+  std::map<int, int> r;
+  int e = 1, l = 26, rank = 1;
+  for (const rank_step& s : steps) {
+    for (int i = 0; i < s.early; ++i) r[e++] = rank;
+    for (int i = 0; i < s.late; ++i) r[l++] = rank;
+    ++rank;
+  }
+  return r;
 }
 
 // The data symbols 1..58 except those in `keep`.
