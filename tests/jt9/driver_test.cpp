@@ -19,12 +19,8 @@ namespace {
 using jt9::synth_signal;
 using jt9::test::line;
 
-std::vector<line> g_lines;
-
-template <typename Decoder>
-void collect(Decoder&, int, int snr, float dt, float freq, const fstr<26>& decoded, char mark) {
-  g_lines.push_back(line{snr, dt, freq, jt9::test::trimmed(decoded.str()), mark});
-}
+using jt9::test::collect;
+using jt9::test::g_lines;
 
 std::vector<line> decode_jt9s(int nfqso = 1500, int nfa = 200, int nfb = 4000, int depth = 3,
                               int nagain = 0) {

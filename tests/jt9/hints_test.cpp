@@ -136,10 +136,8 @@ TEST(HintMembers, CallListAnswersToMyCq) {
   fs::remove_all(dir);
 }
 
-std::vector<jt9::test::line> g_lines;
-void collect(jt9s_decoder&, int, int snr, float dt, float freq, const fstr<26>& d, char mark) {
-  g_lines.push_back({snr, dt, freq, jt9::test::trimmed(d.str()), mark});
-}
+using jt9::test::collect;
+using jt9::test::g_lines;
 
 TEST(HintDriver, ReplyBelowTheFanoThresholdNeedsTheCallsAndTheHints) {
   const std::uint64_t seed = 5;
@@ -156,7 +154,7 @@ TEST(HintDriver, ReplyBelowTheFanoThresholdNeedsTheCallsAndTheHints) {
     jt9::test::load_interval({{1500.0f, 0.1f, -28.0f, "K1ABC W9XYZ -17"}}, false, seed);
     g_lines.clear();
     jt9s_decoder d;
-    d.decode(collect, 1, 1500, 1, 78000, 200, 4000, 173, false, false, 0, false, 3, c.lhint,
+    d.decode(collect<jt9s_decoder>, 1, 1500, 1, 78000, 200, 4000, 173, false, false, 0, false, 3, c.lhint,
              c.lhintoff, 1, fstr<12>("K1ABC"), fstr<12>(c.hiscall), fstr<6>("EN37"));
     if (c.decoded) {
       ASSERT_EQ(g_lines.size(), 1u);

@@ -12,6 +12,7 @@
 #include "jt9/jt9_synth.h"
 #include "state/jt65_mod6.h"
 #include "state/jt9_mod1.h"
+#include "support/fstr.h"
 
 namespace zv::jt9::test {
 
@@ -37,6 +38,15 @@ struct line {
 inline std::string trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
+}
+
+// Lines the decoder under test reported, gathered by collect.
+inline std::vector<line> g_lines;
+
+// A decoder's line callback that appends to g_lines.
+template <typename Decoder>
+void collect(Decoder&, int, int snr, float dt, float freq, const fstr<26>& decoded, char mark) {
+  g_lines.push_back(line{snr, dt, freq, trimmed(decoded.str()), mark});
 }
 
 inline bool has_text(const std::vector<line>& lines, const std::string& text) {
