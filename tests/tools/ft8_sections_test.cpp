@@ -135,6 +135,25 @@ TEST_F(Ft8SectionRuns, EveryRunGivesTheSameLinesAndLosesNothingAgainstOneSection
        200,
        4000,
        {1, 8, 8}},
+      // A weak signal under a strong one in the last sub-band of eight:
+      // found in a later pass only once the last section's subtraction of
+      // the strong one has reached the shared audio at the meeting.
+      {"weak under strong in the top sub-band",
+       {"3700 0.3 5 CQ K1ABC FN42", "3712 0.4 -17 W2YBS EA6BPM -14", "900 0.3 -10 CQ DL1ABC JO62"},
+       21,
+       200,
+       4000,
+       {1, 8, 8}},
+      // A strong signal just above the edge at 1625 Hz, decoded by its own
+      // section and by the one below, which hands its subtraction to the
+      // meeting.  The owner has made it already; made again at the
+      // meeting, it takes the weak signal 1 Hz above with it.
+      {"weak under strong just above an edge",
+       {"1627 0.1 5 N6XLO VK4YBB -13", "1628 0.14 -15 W2YBS EA6BPM -14", "900 0.3 -10 CQ K1ABC FN42"},
+       21,
+       200,
+       4000,
+       {1, 8, 8}},
   };
   for (const period& p : periods) {
     SCOPED_TRACE(p.name);
