@@ -64,4 +64,12 @@ bool outside_rx_window(int nfreq, int nfqso, bool lfilter, bool lqsoonly) {
   return lqsoonly && (nfreq < nfqso - 25 || nfreq > nfqso + 25);
 }
 
+bool subtracts_decode(char isfalse, bool hinted, bool repeat) {
+  return !(isfalse == '?' || (hinted && repeat));
+}
+
+bool enters_history(bool freemsg, bool new_interval, char isfalse) {
+  return !freemsg && new_interval && isfalse != '?';
+}
+
 }  // namespace zv::jt65

@@ -44,4 +44,15 @@ bool repeats_a_decode(const fstr<22>& decoded, bool hinted, float freqa1,
 // or the QSO-only window (+-25 Hz) around nfqso.
 bool outside_rx_window(int nfreq, int nfqso, bool lfilter, bool lqsoonly);
 
+// True when a decode is subtracted from the audio: not one marked doubtful
+// ('?'), whose tones may not be there, and not a hinted repeat, which an
+// earlier decode of the same signal already removed.  A plain repeat is
+// subtracted again.
+bool subtracts_decode(char isfalse, bool hinted, bool repeat);
+
+// True when a decode's calls enter the decode history that feeds later
+// hints: a standard message, in an interval other than the previous one
+// recorded, not marked doubtful.
+bool enters_history(bool freemsg, bool new_interval, char isfalse);
+
 }  // namespace zv::jt65

@@ -152,13 +152,12 @@ struct run : request {
     const bool hinted = x.hint == '*';
     const bool cq = x.decoded.sub(1, 3) == "CQ ";
     bool dupe = repeats_a_decode(x.decoded, hinted, freqa1, st.dec, st.ndecoded);
-    // A hinted repeat is not subtracted again; a plain one is.
-    if (!(x.isfalse == '?' || (hinted && dupe)))
+    if (subtracts_decode(x.isfalse, hinted, dupe))
       subtract65(freqa1, r.dtx, a2, nfilt, x.jt65bc);
     if (x.decoded.sub(2, 5) == "...." || x.decoded.sub(9, 12) == "....") dupe = true;
     if (window_filter && outside_rx_window(nfreq, nfqso, lfilter, lqsoonly)) return false;
     if (dupe || x.jt65bc[0] || x.jt65bc[1]) return false;
-    if (!x.freemsg && ninterval != st.clock.nint_prev && x.isfalse != '?')
+    if (enters_history(x.freemsg, ninterval != st.clock.nint_prev, x.isfalse))
       splitmsg(x.decoded, mycall, r.dtx, io.hintedrxfreq);
     if (cq) splitmsgcq(x.decoded, r.dtx);
     // The list holds 200 decodes; a rarer further one is still reported.

@@ -101,6 +101,37 @@ TEST(Jt65Driver, ReceiveWindowsAroundTheQsoFrequency) {
         << c.nfreq << " filter " << c.lfilter << " qso-only " << c.lqsoonly;
 }
 
+// A doubtful decode ('?') is shown but neither subtracted nor remembered:
+// its tones may not be there, and a false call in the history would steer
+// later hints.
+TEST(Jt65Driver, DoubtfulDecodesAreNeitherSubtractedNorRemembered) {
+  const struct {
+    char isfalse;
+    bool hinted, repeat, subtracted;
+  } subtract_cases[] = {
+      {' ', false, false, true}, {' ', false, true, true},  {' ', true, false, true},
+      {' ', true, true, false},  {'?', false, false, false}, {'?', true, false, false},
+  };
+  for (const auto& c : subtract_cases)
+    EXPECT_EQ(jt65::subtracts_decode(c.isfalse, c.hinted, c.repeat), c.subtracted)
+        << "mark '" << c.isfalse << "' hinted " << c.hinted << " repeat " << c.repeat;
+
+  const struct {
+    bool freemsg, new_interval;
+    char isfalse;
+    bool remembered;
+  } history_cases[] = {
+      {false, true, ' ', true},
+      {false, true, '?', false},
+      {true, true, ' ', false},
+      {false, false, ' ', false},
+  };
+  for (const auto& c : history_cases)
+    EXPECT_EQ(jt65::enters_history(c.freemsg, c.new_interval, c.isfalse), c.remembered)
+        << "free " << c.freemsg << " new interval " << c.new_interval << " mark '" << c.isfalse
+        << "'";
+}
+
 int history_records() {
   int n = 0;
   for (const dynhint_rec_t& r : jt65_mod8.dynhint) n += r.ninterval >= 0 ? 1 : 0;
