@@ -18,9 +18,9 @@ namespace zv {
 
 namespace {
 
-constexpr int kRow53 = 53;  // the partner's grid row: placeholder until heard
+using ft8::kPartnerGridRow;
 
-using row53_snapshot = ft8::partner_row53;
+using ft8::partner_row53;
 
 // What the partner sent last, seen from this station.
 struct contact_stage {
@@ -53,9 +53,9 @@ contact_stage read_contact_stage() {
 // several sections the replacement stays the section's own until the
 // sections meet (state/ft8_section_contact.h), like the partner message
 // it comes from.
-row53_snapshot take_row53(const contact_stage& st, ft8_tones& itone) {
+partner_row53 take_row53(const contact_stage& st, ft8_tones& itone) {
   ft8_mod1_t& m = ft8_mod1;
-  row53_snapshot row = ft8::section_row53();
+  partner_row53 row = ft8::section_row53();
   if (!st.lgrid) return row;
   const std::string placeholder = cat({m.mycall.trimmed(), " ", m.hiscall.trimmed(), " AA00"});
   if (!ft8::starts_with(row.msg.view(), placeholder)) return row;
@@ -63,7 +63,7 @@ row53_snapshot take_row53(const contact_stage& st, ft8_tones& itone) {
   fstr<37> sent;
   farray<std::int8_t, 1, 77> bits;
   genft8sd(st.last, i3, n3, sent, bits, itone);
-  row53_snapshot grid;
+  partner_row53 grid;
   grid.msg = st.last;
   grid.itone = itone;
   for (int j = 1; j <= 58; ++j) grid.idtone(j) = itone(ft8::data_symbol(j));
@@ -169,8 +169,10 @@ void ft8s(const ft8_spectra& s8, float ftsratio, ft8_tones& itone, fstr<37>& msg
   const int B = ftsratio > 7.0f ? 41 : 38;
 
   const contact_stage st = read_contact_stage();
-  const row53_snapshot row53 = take_row53(st, itone);
-  const auto dtone = [&](int i, int j) { return i == kRow53 ? row53.idtone(j) : m.idtone56(i, j); };
+  const partner_row53 row53 = take_row53(st, itone);
+  const auto dtone = [&](int i, int j) {
+    return i == kPartnerGridRow ? row53.idtone(j) : m.idtone56(i, j);
+  };
   // Reports to the operator come first in a contact, or the partner is
   // still to answer: the own-call symbols must show.
   const bool early_stage = m.nlasttx == 1 || st.lawait;
@@ -270,7 +272,7 @@ void ft8s(const ft8_spectra& s8, float ftsratio, ft8_tones& itone, fstr<37>& msg
       s = r;
     }
   }
-  if (icbest == kRow53 && st.lrrpt) return;
+  if (icbest == kPartnerGridRow && st.lrrpt) return;
   if (icbest <= 54 && st.l73) return;
   const int tset = early_stage ? 1 : nft8depth;
   float q = 0.0f;
@@ -374,7 +376,7 @@ void ft8s(const ft8_spectra& s8, float ftsratio, ft8_tones& itone, fstr<37>& msg
   if (accepted <= 0) return;
 
   lft8s = true;
-  if (accepted == kRow53) {
+  if (accepted == kPartnerGridRow) {
     msg37 = row53.msg;
     itone = row53.itone;
   } else {

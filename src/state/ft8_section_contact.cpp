@@ -8,8 +8,6 @@ namespace zv::ft8 {
 
 namespace {
 
-constexpr int kPartnerGridRow = 53;  // the partner's grid message: a placeholder until heard
-
 // What one section changed in the current pass.
 struct contact_record {
   bool lastrx = false;  // noted a partner message: lastrxmsg, lasthcall

@@ -57,6 +57,10 @@ void section_store_nonstdc(const fstr<12>& call);
 fstr<12> section_mmbasecall();
 void section_store_mmbasecall(const fstr<12>& call);
 
+// The row of the partner tables that holds his grid message: a
+// placeholder until heard.
+inline constexpr int kPartnerGridRow = 53;
+
 // Row 53 of the partner tables: the message and its 79 channel tones and
 // 58 data tones.
 struct partner_row53 {

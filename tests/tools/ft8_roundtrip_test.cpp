@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../host/run_process.h"
+#include "float_wav.h"
 
 namespace zv {
 namespace {
@@ -176,26 +177,7 @@ std::vector<std::int16_t> read_pcm16(const fs::path& path) {
   }
 }
 
-// The same samples as a 32-bit float WAV file (full scale 1.0).
-void write_float_wav(const fs::path& path, const std::vector<float>& x) {
-  std::ofstream f(path, std::ios::binary);
-  auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-  const auto data = static_cast<std::uint32_t>(4 * x.size());
-  f.write("RIFF", 4);
-  u32(36 + data);
-  f.write("WAVEfmt ", 8);
-  u32(16);
-  u16(3);  // IEEE float
-  u16(1);
-  u32(12000);
-  u32(48000);
-  u16(4);
-  u16(32);
-  f.write("data", 4);
-  u32(data);
-  f.write(reinterpret_cast<const char*>(x.data()), data);
-}
+using test::write_float_wav;
 
 // A busy period handed over as float samples with one NaN (away from the
 // samples the engine probes to choose between its two audio arrays)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../host/run_process.h"
+#include "float_wav.h"
 
 namespace zv {
 namespace {
@@ -67,30 +68,7 @@ std::vector<std::int16_t> read_pcm16(const fs::path& path) {
   }
 }
 
-// A mono 12000-Hz WAV file of 32-bit float samples, full scale 1.0.
-void write_float_wav(const fs::path& path, const std::vector<float>& x) {
-  const auto data = static_cast<std::uint32_t>(x.size() * 4);
-  std::ofstream f(path, std::ios::binary);
-  auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-  f.write("RIFF", 4);
-  u32(4 + 26 + 12 + 8 + data);
-  f.write("WAVEfmt ", 8);
-  u32(18);
-  u16(3);  // IEEE float
-  u16(1);
-  u32(12000);
-  u32(48000);
-  u16(4);
-  u16(32);
-  u16(0);
-  f.write("fact", 4);
-  u32(4);
-  u32(static_cast<std::uint32_t>(x.size()));
-  f.write("data", 4);
-  u32(data);
-  f.write(reinterpret_cast<const char*>(x.data()), static_cast<std::streamsize>(data));
-}
+using test::write_float_wav;
 
 std::vector<std::string> lines_starting(const std::string& text, const std::string& head) {
   std::vector<std::string> out;
