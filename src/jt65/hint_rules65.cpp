@@ -13,9 +13,12 @@ bool accept_hint_qso(float q, float best) { return q >= 8.0f || best >= 1.33f; }
 // at the receive frequency, with a contact in progress, noise showed the
 // partner's CQ in 3 of 1,600 periods, each with a best ratio of 1.32-1.34
 // (margin 12-16), while his CQ scores 1.6 at -30 dB and 1.9-2.2 at -28 dB.
-// So the best ratio must also reach 1.4, the floor the report lists use.
+// So his CQ needs a best ratio of at least 1.4 whatever its margin: with
+// the QSO rule's own "margin 8 or ratio 1.33" this leaves best >= 1.4 as
+// the whole test (a margin alone never accepts), and with no direction
+// heard the product test below on top.
 bool accept_hint_dxcq(float q, float best, bool dir00) {
-  if (!accept_hint_qso(q, best) || !(best >= 1.4f)) return false;
+  if (!(best >= 1.4f)) return false;
   return !dir00 || (q + 15.0f) * best > 30.0f;
 }
 

@@ -124,10 +124,9 @@ partner_pick partner_lists(const hint_request& r) {
       if (r.nlasttx == 2) return hintdxrr(r.mrsym, r.mr2sym, r.mycall, r.hiscall, d, l);
       return hintdx73(r.mrsym, r.mr2sym, r.mycall, r.hiscall, d, l);
     }));
-  // His CQ, like a listed station's CQ here, only inside the DT window:
-  // noise far off in time (3.1 s) passed his CQ list with a best ratio of
-  // 1.46 in mode 74.
-  if (r.nlasttx != 2 && r.nlasttx != 3 && r.ldtwin)
+  // His CQ at any time offset: unlike a listed station's CQ here, he is
+  // the one station we expect, and his clock may sit outside the window.
+  if (r.nlasttx != 2 && r.nlasttx != 3)
     compete(pick_of([&r](fstr<22>& d, bool& l) {
       return hintdxcq(r.mrsym, r.mr2sym, r.hiscall, r.hisgrid, d, partner_direction(r), l);
     }));

@@ -33,8 +33,8 @@ namespace zv::jt65 {
 
 // Sign-off, CQ, grid reply and dynamic CQ: q >= 8 or best >= 1.33.
 bool accept_hint_qso(float q, float best);
-// The partner's CQ: as accept_hint_qso, and with no direction recorded
-// (dir00) also (q + 15) best > 30.
+// The partner's CQ: best >= 1.4 (the margin alone never accepts), and
+// with no direction recorded (dir00) also (q + 15) best > 30.
 bool accept_hint_dxcq(float q, float best, bool dir00);
 // Reports and roger-reports: (q >= qmin or best >= 1.4) and
 // (q + 20)(best - 1) > 6.5; qmin is -2 for the partner lists and the

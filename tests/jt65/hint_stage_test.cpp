@@ -57,6 +57,7 @@ TEST(HintStage, GatesOfThePartnerStage) {
       {"roger-report after my report", "K9ABC W9XYZ R-09", [](hint_request& r) { r.nlasttx = 2; }, "K9ABC W9XYZ R-09"},
       {"sign-off after my RRR", "K9ABC W9XYZ 73", [](hint_request& r) { r.nlasttx = 4; }, "K9ABC W9XYZ 73"},
       {"partner's CQ after my 73", "CQ W9XYZ EN37", [](hint_request& r) { r.nlasttx = 5; }, "CQ W9XYZ EN37"},
+      {"partner's CQ outside the DT window", "CQ W9XYZ EN37", [](hint_request& r) { r.nlasttx = 1; r.ldtwin = false; }, "CQ W9XYZ EN37"},
       {"no partner's CQ after my report", "CQ W9XYZ EN37", [](hint_request& r) { r.nlasttx = 2; }, ""},
       {"partner hints off: CQ only after a frequency change", "CQ W9XYZ EN37",
        [](hint_request& r) { r.nlasttx = 5; r.nstophint = true; }, ""},

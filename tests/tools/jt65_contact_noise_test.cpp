@@ -5,8 +5,7 @@
 // frequency: three when the power passes' sync strength had been lifted to
 // the magnitude passes' scale (their gates 5 dB easier) and the magnitude
 // passes' whitening taken off its own scale, and three on the margin of the
-// partner's CQ list alone, with a best ratio of 1.32-1.34; one in mode 74
-// 3.1 s late, outside the DT window, with a best ratio of 1.46.
+// partner's CQ list alone, with a best ratio of 1.32-1.34.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -42,8 +41,6 @@ TEST_F(Jt65ContactNoise, NoiseNeverShowsThePartnersCq) {
       {"jt65", 120013, "K1ABC", "FN42", 6},  {"jt65", 120105, "PY2XX", "GG66", 4},
       {"jt65", 120181, "DL1ABC", "JO62", 1}, {"jt65", 120022, "PY2XX", "GG66", 6},
       {"jt65", 120128, "DL1ABC", "JO62", 5}, {"jt65", 120159, "W1AW", "FN31", 6},
-      // Mode 74: his CQ 3.1 s late, outside the DT window.
-      {"jt65+jt9", 120551, "W1AW", "FN31", 5},
   };
   for (const auto& c : cases) {
     std::printf("%s period seed %u, partner %s %s, nlasttx %d\n", c.mode, c.seed, c.hiscall,

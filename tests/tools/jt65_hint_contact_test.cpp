@@ -3,7 +3,8 @@
 // heard clearly at the receive frequency; period 2 only noise; period 3
 // his roger-report, too weak for plain decoding, at the same frequency
 // and time offset.  With hints on it is shown marked "*"; with hints off
-// nothing is shown.
+// nothing is shown.  And his CQ, alone in a period, found by the hints at
+// a time offset outside the DT window too.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -52,11 +53,12 @@ class Jt65HintContact : public ::testing::Test {
     return path;
   }
 
-  testing::process_result decode(const std::vector<std::string>& files, int lhint) {
+  testing::process_result decode(const std::vector<std::string>& files, int lhint, int nlasttx = 2) {
     std::vector<std::string> args = {ZV_TEST_BINARY_DIR "/bin/zelvo-decode", "--mode", "jt65", "--utc",
                                      "120000", "--freq", "1400", "--mycall", "K9ABC", "--hiscall",
                                      "VE6FQF", "--hisgrid", "DO21", "--data", dir_.string(), "--set",
-                                     "nlasttx=2", "--set", "lhint=" + std::to_string(lhint)};
+                                     "nlasttx=" + std::to_string(nlasttx), "--set", "njt65dtwin=2",
+                                     "--set", "lhint=" + std::to_string(lhint)};
     args.insert(args.end(), files.begin(), files.end());
     return testing::run_process(args, 600);
   }
@@ -80,6 +82,25 @@ TEST_F(Jt65HintContact, PartnersRogerReportBelowThePlainThresholdShownOnlyWithHi
   const auto hinted = decode(files, 1);
   ASSERT_EQ(hinted.status, 0) << hinted.err;
   EXPECT_EQ(jt65_lines_at(hinted.out, "1202"), std::vector<std::string>{"K9ABC VE6FQF R-15|*"}) << hinted.out;
+}
+
+// The partner's CQ is the one CQ we expect at the receive frequency: his
+// list is tried at any time offset, also outside the DT window (code 2:
+// -1..2 s), while a listed station's CQ there is held to the window.
+TEST_F(Jt65HintContact, PartnersCqOutsideTheDtWindowShownWithHints) {
+  struct {
+    float dt;
+    unsigned seed;
+  } cases[] = {{2.5f, 51}, {-1.5f, 53}, {0.5f, 54}};
+  for (const auto& c : cases) {
+    std::printf("period seed %u, DT %.1f s\n", c.seed, c.dt);
+    char signal[64];
+    std::snprintf(signal, sizeof signal, "1400 %.1f -28 CQ VE6FQF DO21", c.dt);
+    const auto r = decode({period("cq" + std::to_string(c.seed) + ".wav", c.seed, {signal})}, 1, 1);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(jt65_lines_at(r.out, "1200"), std::vector<std::string>{"CQ VE6FQF DO21|*"})
+        << "seed " << c.seed << "\n" << r.out;
+  }
 }
 
 }  // namespace
