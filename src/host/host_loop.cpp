@@ -31,9 +31,8 @@ float probe_sum(const float* x, std::initializer_list<std::pair<int, int>> windo
 }
 
 // A single NaN or infinity would spread through every spectrum of the
-// period, and one in a probe window would make the probe sum a NaN that
-// passes over the real samples: such samples become silence before the
-// probe looks at them.  Returns how many there were.
+// period: in the copy that is decoded such samples become silence.
+// Returns how many there were.
 long silence_non_finite(float* x, int n) {
   long nbad = 0;
   for (int i = 0; i < n; ++i)
@@ -56,23 +55,23 @@ void copy_request_audio(params_t& p, const std::int32_t* iaudio, const float* ra
     for (int i = ns + 1; i <= 180000; ++i) dd(i) = 0.0f;
     p.nhalfsym = nblocks;
   } else {
+    // The probe reads the real samples as they came: silence there, or a
+    // sum that is not a number, hands the period to the integer copy.
     bool use_real = false;
-    long nbad = 0;
     if (!p.ldiskdata) {
-      // The probe reads the copy, made finite, never the block itself.
-      std::memcpy(dd.data(), raudio, sizeof(float) * static_cast<std::size_t>(n));
-      nbad = silence_non_finite(dd.data(), n);
       float s;
       if (p.nmode == 8)
-        s = probe_sum(dd.data(), {{1, 10}, {76001, 76010}, {151670, 151680}});
+        s = probe_sum(raudio, {{1, 10}, {76001, 76010}, {151670, 151680}});
       else if (p.nmode == 4)
-        s = probe_sum(dd.data(), {{1, 10}, {30001, 30010}, {60470, 60480}});
+        s = probe_sum(raudio, {{1, 10}, {30001, 30010}, {60470, 60480}});
       else
-        s = probe_sum(dd.data(), {{1, 10}, {300000, 300010}, {623991, 624000}});
+        s = probe_sum(raudio, {{1, 10}, {300000, 300010}, {623991, 624000}});
       use_real = s > 0.001f;
     }
     if (use_real) {
-      if (nbad > 0)
+      // Only the copy is made finite, never the block itself.
+      std::memcpy(dd.data(), raudio, sizeof(float) * static_cast<std::size_t>(n));
+      if (const long nbad = silence_non_finite(dd.data(), n); nbad > 0)
         std::cerr << " " << nbad << " audio sample(s) not a finite number; decoded as silence"
                   << std::endl;
     } else {

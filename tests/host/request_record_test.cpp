@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "state/ft4_mod1.h"
@@ -93,44 +94,53 @@ TEST(AudioCopy, RealSamplesUnlessSilentAtTheProbes) {
 }
 
 // One NaN or infinity would spread through every spectrum of the period:
-// each becomes silence, the other samples pass unchanged, and one line on
-// standard error counts them.  Inside a probe window it is silenced before
-// the probe sums, so it cannot turn the sum into a NaN that passes over
-// the real samples.
+// in the real copy each becomes silence, the other samples pass unchanged,
+// and one line on standard error counts them.  The probe reads the samples
+// as they came, so a NaN in a probe window makes the sum a NaN, which
+// hands the period to the integer copy (same audio, nothing to count),
+// while an infinity there leaves the real copy in charge.
 TEST(AudioCopy, NonFiniteRealSamplesBecomeSilence) {
   auto a = std::make_unique<audio_arrays>();
-  std::fill(a->raudio.begin(), a->raudio.end(), 0.25f);
+  std::fill(a->iaudio.begin(), a->iaudio.end(), 3);
+  const float nan = std::nanf("");
   const float inf = std::numeric_limits<float>::infinity();
   struct c {
     int nmode;
-    std::vector<int> at;  // 1-based samples made non-finite
+    std::vector<std::pair<int, float>> at;  // 1-based samples made non-finite
+    bool real;                              // the real copy is decoded
   };
   const std::vector<c> cases = {
-      {8, {5000, 180000}},       {4, {73728}},           {65, {11, 623990, 450000}},
-      {8, {1, 76005, 151680}},   {4, {30010, 60470}},    {65, {300000}},
-      {74, {10, 623991}},
+      {8, {{5000, nan}, {180000, inf}}, true},
+      {4, {{73728, -inf}}, true},
+      {65, {{11, nan}, {623990, inf}, {450000, -inf}}, true},
+      {8, {{76005, inf}}, true},  // an infinite probe sum still exceeds the floor
+      {74, {{300010, -inf}, {5, inf}}, true},  // |x| of either sign: the sum stays infinite
+      {8, {{1, nan}, {76005, inf}, {151680, -inf}}, false},
+      {4, {{30010, nan}, {60470, inf}}, false},
+      {65, {{300000, nan}}, false},
+      {74, {{10, nan}, {623991, inf}}, false},
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE("mode " + std::to_string(k.nmode));
+    SCOPED_TRACE("mode " + std::to_string(k.nmode) + " sample " + std::to_string(k.at[0].first));
     std::fill(a->raudio.begin(), a->raudio.end(), 0.25f);
-    const float bad[] = {std::nanf(""), inf, -inf};
-    for (std::size_t j = 0; j < k.at.size(); ++j)
-      a->raudio[static_cast<std::size_t>(k.at[j] - 1)] = bad[j % 3];
+    for (const auto& [i, v] : k.at) a->raudio[static_cast<std::size_t>(i - 1)] = v;
     params_t p = record(k.nmode);
     testing::internal::CaptureStderr();
     copy_request_audio(p, a->iaudio.data(), a->raudio.data());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              " " + std::to_string(k.at.size()) +
-                  " audio sample(s) not a finite number; decoded as silence\n");
-    for (int i : k.at) {
-      EXPECT_EQ(jt65_mod6.dd(i), 0.0f) << i;
+              k.real ? " " + std::to_string(k.at.size()) +
+                           " audio sample(s) not a finite number; decoded as silence\n"
+                     : "");
+    for (const auto& [i, v] : k.at) {
+      const float want = k.real ? 0.0f : 3.0f;
+      EXPECT_EQ(jt65_mod6.dd(i), want) << i;
       if (k.nmode == 8) {
-        EXPECT_EQ(ft8_mod1.dd8(i), 0.0f) << i;
+        EXPECT_EQ(ft8_mod1.dd8(i), want) << i;
       }
       if (k.nmode == 4) {
-        EXPECT_EQ(ft4_mod1.dd4(i), 0.0f) << i;
+        EXPECT_EQ(ft4_mod1.dd4(i), want) << i;
       }
-      EXPECT_EQ(jt65_mod6.dd(i > 1 ? i - 1 : i + 1), 0.25f) << i;  // the real samples
+      EXPECT_EQ(jt65_mod6.dd(i > 1 ? i - 1 : i + 1), k.real ? 0.25f : 3.0f) << i;
       EXPECT_FALSE(std::isfinite(a->raudio[static_cast<std::size_t>(i - 1)])) << "block written";
     }
   }
