@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
@@ -69,6 +70,33 @@ std::vector<std::int16_t> read_pcm16(const fs::path& path) {
 }
 
 using test::write_float_wav;
+
+// A mono 12000-Hz WAV file of 24-bit PCM samples.
+void write_pcm24_wav(const fs::path& path, const std::vector<std::int32_t>& x) {
+  std::ofstream f(path, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+  const auto data = static_cast<std::uint32_t>(3 * x.size());
+  f.write("RIFF", 4);
+  u32(36 + data + (data & 1));
+  f.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(12000);
+  u32(36000);
+  u16(3);
+  u16(24);
+  f.write("data", 4);
+  u32(data);
+  for (std::int32_t v : x) {
+    const auto u = static_cast<std::uint32_t>(v);
+    const char b[3] = {static_cast<char>(u & 0xff), static_cast<char>((u >> 8) & 0xff),
+                       static_cast<char>((u >> 16) & 0xff)};
+    f.write(b, 3);
+  }
+  if (data & 1) f.put(0);
+}
 
 std::vector<std::string> lines_starting(const std::string& text, const std::string& head) {
   std::vector<std::string> out;
@@ -289,7 +317,9 @@ TEST_F(ZelvoDecode, TruncatedFileIsNamedAndDecoded) {
 // period (a NaN turned the engine's probe sum into a NaN, so it decoded
 // the integer copy, where +Inf had become 2^31; one sample of 100.0 drowns
 // an FT8 period).  Now each is made silent or clipped as a 16-bit
-// converter would, one note counts them, and the signal decodes.
+// converter would, one note counts them, and the signal decodes.  Full
+// scale itself (float 1.0, the top and bottom codes of a 24-bit file) is
+// inside the format's range: it is brought to 16 bits and not reported.
 TEST_F(ZelvoDecode, FloatSamplesNotFiniteOrBeyondFullScaleKeepTheSignal) {
   const fs::path pcm = dir_ / "s3.wav";
   std::printf("seed 3\n");
@@ -308,7 +338,8 @@ TEST_F(ZelvoDecode, FloatSamplesNotFiniteOrBeyondFullScaleKeepTheSignal) {
   };
   struct c {
     std::vector<bad> samples;
-    std::string note;
+    std::string note;    // empty: nothing to say
+    bool pcm24 = false;  // a 24-bit file; v = +-1.0 is its top or bottom code
   };
   const std::string nonfinite = " sample(s) not a finite number, made silent";
   const std::string beyond = " sample(s) beyond full scale, clipped";
@@ -324,6 +355,11 @@ TEST_F(ZelvoDecode, FloatSamplesNotFiniteOrBeyondFullScaleKeepTheSignal) {
       {{{179999, -100.0f}}, "1" + beyond},
       // Together, the first in a window of the engine's level probe.
       {{{0, nan}, {50000, inf}, {90000, 100.0f}, {179999, -inf}}, "1" + beyond + "; 3" + nonfinite},
+      // At full scale or just inside it: within one step of the 16-bit ends.
+      {{{0, 1.0f}, {90000, -1.0f}}, ""},
+      {{{179999, 0.99999f}}, ""},
+      {{{50000, std::nextafter(1.0f, 2.0f)}, {60000, std::nextafter(-1.0f, -2.0f)}}, "2" + beyond},
+      {{{0, 1.0f}, {90000, -1.0f}, {179999, 1.0f}}, "", true},
   };
   for (std::size_t k = 0; k < cases.size(); ++k) {
     std::string trace;
@@ -332,10 +368,17 @@ TEST_F(ZelvoDecode, FloatSamplesNotFiniteOrBeyondFullScaleKeepTheSignal) {
     std::vector<float> x = clean;
     for (const auto& b : cases[k].samples) x[b.at] = b.v;
     const fs::path file = dir_ / ("float" + std::to_string(k) + ".wav");
-    write_float_wav(file, x);
+    if (cases[k].pcm24) {
+      std::vector<std::int32_t> codes;
+      for (float v : x)
+        codes.push_back(static_cast<std::int32_t>(std::clamp(std::lround(v * 8388608.0), -8388608L, 8388607L)));
+      write_pcm24_wav(file, codes);
+    } else {
+      write_float_wav(file, x);
+    }
     const auto r = decode({"--mode", "ft8", file.string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "zelvo-decode: " + file.string() + ": " + cases[k].note + "\n");
+    EXPECT_EQ(r.err, cases[k].note.empty() ? "" : "zelvo-decode: " + file.string() + ": " + cases[k].note + "\n");
     EXPECT_NE(r.out.find("1500 ~ CQ K1ABC FN42"), std::string::npos) << r.out;
   }
 }

@@ -117,23 +117,24 @@ bool read_period(const std::string& path, std::size_t max_samples, period_audio&
   const sf_count_t got = want > 0 ? sf_readf_double(f, buf.data(), want) : 0;
   sf_close(f);
   out.samples.resize(static_cast<std::size_t>(got));
-  // The engine works in the scale of 16-bit integer samples.  Integer
-  // files stay inside it; a float file can hold anything, and is taken as
-  // a 16-bit converter would take it: beyond full scale clipped, and a
-  // sample that is not a finite number (which would spread through every
-  // spectrum of the period) made silent.
+  // The engine works in the scale of 16-bit integer samples, full scale
+  // 1.0 read here.  Integer files stay inside it; a float file can hold
+  // anything, and is taken as a 16-bit converter would take it: beyond
+  // full scale clipped, and a sample that is not a finite number (which
+  // would spread through every spectrum of the period) made silent.  Only
+  // samples outside the format's own range are counted: float 1.0 or the
+  // top code of a 24-bit file lands within one step of 32767 and is
+  // simply brought to it.
   long nclipped = 0, nsilenced = 0;
   for (sf_count_t i = 0; i < got; ++i) {
-    const double v = buf[static_cast<std::size_t>(i)] * 32768.0;
+    const double x = buf[static_cast<std::size_t>(i)];
     float s;
-    if (!std::isfinite(v)) {
+    if (!std::isfinite(x)) {
       s = 0.0f;
       ++nsilenced;
-    } else if (v > 32767.0 || v < -32768.0) {
-      s = v > 0.0 ? 32767.0f : -32768.0f;
-      ++nclipped;
     } else {
-      s = static_cast<float>(v);
+      if (x > 1.0 || x < -1.0) ++nclipped;
+      s = static_cast<float>(std::clamp(x * 32768.0, -32768.0, 32767.0));
     }
     out.samples[static_cast<std::size_t>(i)] = s;
   }

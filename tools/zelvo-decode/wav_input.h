@@ -25,9 +25,11 @@ bool check_period(const std::string& path, long long& frames, std::string& error
 // Reads the first max_samples samples (all when the file is shorter) into
 // out, checking the header again: the file may have changed since.  A
 // file cut short (fewer samples than its header announces, or none) is
-// read as far as it goes, and a note says so.  Samples beyond 16-bit full
-// scale are clipped and samples that are not finite numbers made silent,
-// and one note counts them.  `notes` is empty when there is nothing to say.
+// read as far as it goes, and a note says so.  Samples are brought into
+// 16-bit full scale: those beyond the format's own full scale (|x| > 1.0
+// in a float file) are clipped and those that are not finite numbers made
+// silent, and one note counts both.  `notes` is empty when there is
+// nothing to say.
 bool read_period(const std::string& path, std::size_t max_samples, period_audio& out,
                  std::string& error, std::vector<std::string>& notes);
 
