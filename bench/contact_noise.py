@@ -2,7 +2,8 @@
 """Noise with a contact in progress: every line printed is false.
 
 Each period is pure noise (zelvo-synth with no signal), decoded by a fresh
-engine that is in a contact: own call W9XYZ, a partner and his grid, and
+engine that is in a contact: own call W9XYZ (--mycall), a partner and his
+grid (eight by default, --partners), and
 the contact stage (QSO progress and the message we sent last) of one of
 the six stages of contact_ladder.py.  Period i takes stage i mod 6 and
 partner (i div 6) mod 8, so every partner meets every stage; its seed is
@@ -11,6 +12,8 @@ it.
 
     bench/contact_noise.py --periods 1600 --modes jt65,jt65+jt9
     bench/contact_noise.py --periods 480                      # every mode
+    bench/contact_noise.py --seed 530000 --mycall KB7QRT \
+        --partners OK1DEF:JN79,LU5XYZ:GF05                    # other calls
 """
 
 import argparse
@@ -28,27 +31,27 @@ PARTNERS = [("K1ABC", "FN42"), ("PY2XX", "GG66"), ("DL1ABC", "JO62"), ("W1AW", "
 MODES = ["ft8", "ft4", "jt65", "jt9", "jt10", "jt65+jt9"]
 
 
-def period_setup(i):
+def period_setup(i, partners):
     """(stage, (partner, grid)) of period i."""
-    return i % len(STAGES), PARTNERS[(i // len(STAGES)) % len(PARTNERS)]
+    return i % len(STAGES), partners[(i // len(STAGES)) % len(partners)]
 
 
-def decode_args(mode, stage, partner):
+def decode_args(mode, stage, partner, mycall):
     nqso, nlasttx = STAGES[stage][0], STAGES[stage][1]
     his, grid = partner
-    return ["--mode", mode, "--mycall", MYCALL, "--hiscall", his, "--hisgrid", grid,
+    return ["--mode", mode, "--mycall", mycall, "--hiscall", his, "--hisgrid", grid,
             "--set", "nqsoprogress=%d" % nqso, "--set", "nlasttx=%d" % nlasttx]
 
 
 def run_period(job, wisdom):
-    bindir, mode, seed, i, keep, extra = job
-    stage, partner = period_setup(i)
+    bindir, mode, seed, i, keep, extra, mycall, partners = job
+    stage, partner = period_setup(i, partners)
     wav = temp_wav("noise-%s-%d-" % (mode.replace("+", ""), seed))
     try:
         error = synthesise(bindir, mode, seed, wav, [])
         if error:
             return dict(error=error, seed=seed)
-        cmd = ([os.path.join(bindir, "zelvo-decode")] + decode_args(mode, stage, partner) +
+        cmd = ([os.path.join(bindir, "zelvo-decode")] + decode_args(mode, stage, partner, mycall) +
                extra + [wav])
         r = subprocess.run(cmd, capture_output=True, text=True, timeout=900, env=wisdom.env)
         if r.returncode != 0:
@@ -72,7 +75,16 @@ def main():
     ap.add_argument("--keep", action="store_true", help="keep the WAV files")
     ap.add_argument("--decode-arg", action="append", default=[],
                     help="extra zelvo-decode argument (repeatable)")
+    ap.add_argument("--mycall", default=MYCALL, help="own call")
+    ap.add_argument("--partners", default=",".join("%s:%s" % p for p in PARTNERS),
+                    help="comma-separated CALL:GRID of the partners")
     a = ap.parse_args()
+    partners = []
+    for item in a.partners.split(","):
+        his, _, grid = item.partition(":")
+        if not his or len(grid) != 4:
+            ap.error("partner %r is not CALL:GRID" % item)
+        partners.append((his, grid))
 
     bindir = os.path.join(a.build, "bin")
     modes = [m for m in a.modes.split(",") if m]
@@ -80,11 +92,12 @@ def main():
         if m not in MODES:
             ap.error("unknown mode %s" % m)
     print("contact noise: own call %s, %d partners x %d stages, %d periods per mode, seeds %d.."
-          "%d" % (MYCALL, len(PARTNERS), len(STAGES), a.periods, a.seed,
+          "%d" % (a.mycall, len(partners), len(STAGES), a.periods, a.seed,
                   a.seed + a.periods - 1))
     total = 0
     for mode in modes:
-        jobs = [(bindir, mode, a.seed + i, i, a.keep, a.decode_arg) for i in range(a.periods)]
+        jobs = [(bindir, mode, a.seed + i, i, a.keep, a.decode_arg, a.mycall, partners)
+                for i in range(a.periods)]
         results = []
         for r in seeded_wisdom.run_jobs(run_period, jobs, a.jobs):
             if "error" in r:
@@ -103,7 +116,8 @@ def main():
                 print("  seed %d, %s %s, stage %d (nlasttx %d): %s"
                       % (r["seed"], his, grid, r["stage"], STAGES[r["stage"]][1], ln.rstrip()))
                 print("    zelvo-synth --mode %s --seed %d -o n.wav; zelvo-decode %s n.wav"
-                      % (mode, r["seed"], " ".join(decode_args(mode, r["stage"], r["partner"]))))
+                      % (mode, r["seed"], " ".join(decode_args(mode, r["stage"], r["partner"],
+                                                             a.mycall))))
     print("false lines in all: %d" % total)
     return 0
 
