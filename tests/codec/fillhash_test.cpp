@@ -151,6 +151,36 @@ TEST(FillhashPrepare, OwnAndPartnerCalls) {
   EXPECT_EQ(packjt77.dxcall13_set, 0);
 }
 
+// Three characters are enough for the own and the partner's call to be
+// hashed and stored; two are not.
+TEST(FillhashPrepare, ThreeCharacterOwnAndPartnerCalls) {
+  reset_codec_state();
+  ft8_mod1.mycall = "K1A";
+  ft8_mod1.hiscall = "W9X";
+  fillhash(1, false, 8, 0);
+  EXPECT_EQ(packjt77.mycall13_set, 1);
+  EXPECT_EQ(packjt77.hashmy12, ihashcall("K1A", 12));
+  EXPECT_EQ(packjt77.hashmy22, ihashcall("K1A", 22));
+  EXPECT_EQ(packjt77.ihash22(2), ihashcall("K1A", 22));
+  EXPECT_EQ(packjt77.dxcall13_set, 1);
+  EXPECT_EQ(packjt77.hashdx10, ihashcall("W9X", 10));
+  EXPECT_EQ(packjt77.calls12(ihashcall("W9X", 12)), "W9X");
+  fstr<13> c;
+  hash10(ihashcall("W9X", 10), c, 1);
+  EXPECT_EQ(c, "<W9X>");
+  hash22(ihashcall("K1A", 22), c, 1);
+  EXPECT_EQ(c, "<K1A>");
+
+  reset_codec_state();
+  ft8_mod1.mycall = "K1";
+  ft8_mod1.hiscall = "W9";
+  fillhash(1, false, 8, 0);
+  EXPECT_EQ(packjt77.mycall13_set, 0);
+  EXPECT_EQ(packjt77.dxcall13_set, 0);
+  EXPECT_EQ(packjt77.nzhash, 1);
+  EXPECT_TRUE(packjt77.calls12(ihashcall("W9", 12)).is_blank());
+}
+
 TEST(ParseActcall, Lists) {
   const struct { const char* list; const char* out[5]; } cases[] = {
       {"W9XYZ,AA1AAA,UF0XYZ", {"W9XYZ", "AA1AAA", "UF0XYZ", "", ""}},

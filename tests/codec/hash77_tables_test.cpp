@@ -65,6 +65,48 @@ TEST(HashTables, LookupsBeforeAndAfterSaving) {
   EXPECT_EQ(c, "<...>");
 }
 
+// The first and last slot of every table answers, and thread index 25
+// still reads the receive tables, 26 the transmit tables.
+TEST(HashTables, LookupsAtTheTableEnds) {
+  reset_codec_state();
+  packjt77_t& t = packjt77;
+  t.calls10(0) = "RX10A";
+  t.calls10(1023) = "RX10B";
+  t.calls12(0) = "RX12A";
+  t.calls12(4095) = "RX12B";
+  t.txcalls10(0) = "TX10A";
+  t.txcalls10(1023) = "TX10B";
+  t.txcalls12(0) = "TX12A";
+  t.txcalls12(4095) = "TX12B";
+  // Full 22-bit tables: the last slot is searched too.
+  for (int i = 1; i <= c77::kNhash22; ++i) {
+    t.ihash22(i) = i == c77::kNhash22 ? c77::MAX22 - 1 : i;
+    t.calls22(i) = i == c77::kNhash22 ? "RX22B" : (i == 1 ? "RX22A" : "OTHER");
+  }
+  t.nzhash = c77::kNhash22;
+  for (int i = 1; i <= c77::kNtxhash22; ++i) {
+    t.itxhash22(i) = i == c77::kNtxhash22 ? c77::MAX22 - 1 : i;
+    t.txcalls22(i) = i == c77::kNtxhash22 ? "TX22B" : (i == 1 ? "TX22A" : "OTHER");
+  }
+  t.nztxhash = c77::kNtxhash22;
+  const struct { void (*lookup)(int, fstr<13>&, int); int h; const char* rx; const char* tx; } cases[] = {
+      {hash10, 0, "<RX10A>", "<TX10A>"},    {hash10, 1023, "<RX10B>", "<TX10B>"},
+      {hash12, 0, "<RX12A>", "<TX12A>"},    {hash12, 4095, "<RX12B>", "<TX12B>"},
+      {hash22, 1, "<RX22A>", "<TX22A>"},    {hash22, c77::MAX22 - 1, "<RX22B>", "<TX22B>"},
+  };
+  for (const auto& c : cases) {
+    fstr<13> out;
+    for (int nthr : {1, 24, 25}) {
+      c.lookup(c.h, out, nthr);
+      EXPECT_EQ(out, c.rx) << c.h << " thread " << nthr;
+    }
+    for (int nthr : {26, 27}) {
+      c.lookup(c.h, out, nthr);
+      EXPECT_EQ(out, c.tx) << c.h << " thread " << nthr;
+    }
+  }
+}
+
 TEST(HashTables, LongCallsLoseTheClosingBracket) {
   reset_codec_state();
   int n10, n12, n22;
@@ -82,6 +124,8 @@ TEST(SaveHashCall, CleaningAndSlices) {
   const struct { const char* in; const char* saved; } cases[] = {
       {"<W9XYZ>", "W9XYZ"}, {"W9XYZ/P>X", "W9XYZ/P"}, {"<...>", nullptr},
       {" W9XYZ", nullptr},  {"AB", nullptr},           {"<AB>", nullptr},
+      {"K1A", "K1A"},       {"<K1A>", "K1A"},           {"K1A>BC", "K1A"},
+      {"<K1>A", nullptr},
   };
   for (const auto& c : cases) {
     packjt77.nlast_calls.fill(0);

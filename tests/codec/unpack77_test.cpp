@@ -225,6 +225,62 @@ TEST(Unpack77, CallsSavedByKindAndCommonFlag) {
   }
 }
 
+// A call of three characters, the shortest that is kept, heard in full in
+// one period is shown for its 10-, 12- and 22-bit hashes in the next; one
+// of two characters is not kept.  The messages are those the packer makes.
+TEST(Unpack77, ThreeCharacterCallsResolveTheirHashesLater) {
+  reset_codec_state();
+  packjt77.lcommonft8b = false;
+  // Pending special messages, at the frequency the calls are heard on, for
+  // the 10-bit hashes of K1A and of A1.
+  for (int k : {1, 2}) {
+    ft8_mod1.nfspecial(k) = 1500;
+    ft8_mod1.n10special(k) = ihashcall(k == 1 ? "K1A" : "A1", 10);
+    ft8_mod1.nispecial(k) = 1;
+  }
+  fillhash(1, false, 8, 15);
+  // A1 is no call for the packer's call check; its field is built directly.
+  fstr<13> a1("A1");
+  int n28_a1 = 0;
+  pack28(a1, n28_a1, 0);
+  const struct { fstr<77> c; const char* msg; } heard[] = {
+      {pack("CQ K1A FN42").c77, "CQ K1A FN42"},
+      {standard(1, 2, n28_a1, kFN42), "CQ A1 FN42"},
+      {pack("W9XYZ K1A/R EN37").c77, "W9XYZ K1A/R EN37"},
+      // A suffix flag on a call this short is not shown either.
+      {standard(1, kW9XYZ, n28_a1, 32425, 0, 0, 1), "W9XYZ A1 -10"},
+  };
+  for (const auto& h : heard) {
+    fstr<37> msg;
+    bool ok = false;
+    unpack77(h.c, 1, msg, ok, 1, 1500);
+    EXPECT_EQ(msg, h.msg);
+    EXPECT_TRUE(ok) << h.msg;
+  }
+  ASSERT_EQ(packjt77.nlast_calls(1), 2);
+  EXPECT_EQ(packjt77.last_calls(1), "K1A");
+  EXPECT_EQ(packjt77.last_calls(2), "K1A/R");
+  fillhash(1, true, 8, 15);
+
+  const struct { const char* msg; const char* shown; } later[] = {
+      {"<K1A> W9XYZ RRR", "<K1A> W9XYZ RRR"},                            // 22-bit
+      {"<K1A> PJ4/AA1AAA RR73", "<K1A> PJ4/AA1AAA RR73"},                // 12-bit
+      {"W9XYZ RR73; AA1AAA <K1A> -12", "W9XYZ RR73; AA1AAA <K1A> -12"},  // 10-bit
+      {"<K1A/R> W9XYZ RRR", "<K1A/R> W9XYZ RRR"},
+      {"W9XYZ RR73; AA1AAA <A1> -12", "W9XYZ RR73; AA1AAA <...> -12"},
+  };
+  for (const auto& l : later) {
+    const auto p = pack(l.msg);
+    EXPECT_EQ(unpack(p.c77, 1, 25).msg, l.shown) << l.msg;
+  }
+  // The 12- and 22-bit hashes of A1, built directly (the packer takes
+  // "<A1>" for no call of a standard or nonstandard-call message).
+  EXPECT_EQ(unpack(standard(1, c77::NTOKENS + ihashcall("A1", 22), kW9XYZ, 32402), 1, 25).msg,
+            "<...> W9XYZ RRR");
+  EXPECT_EQ(unpack(type4(ihashcall("A1", 12), "PJ4/AA1AAA", 0, 2, 0), 1, 25).msg,
+            "<...> PJ4/AA1AAA RR73");
+}
+
 // Pack, then unpack as the engine's own transmission (transmit tables).
 TEST(Unpack77, RoundTripEveryType) {
   reset_codec_state();
@@ -446,7 +502,7 @@ TEST(Msgparser, SplitsDxpeditionTexts) {
 }
 
 // Random payloads (about one in eight of each type) never crash, keep
-// every table access in range and give a text or a failure.
+// every table access in range and give a printable text or a failure.
 TEST(Unpack77, FuzzRandomPayloads) {
   reset_codec_state();
   ft8_mod1.mycall = "K1ABC";
@@ -465,6 +521,8 @@ TEST(Unpack77, FuzzRandomPayloads) {
     fstr<37> msg;
     bool ok = false;
     unpack77(c, static_cast<int>(rng() % 2), msg, ok, nthr, 1000);
+    // Every text, accepted or not, is made of printable characters.
+    for (char ch : msg.view()) ASSERT_TRUE(ch >= ' ' && ch <= '~') << c.view() << " " << msg.view();
     if (ok) {
       ++nok;
       ASSERT_FALSE(msg.is_blank() && c.sub(72, 77) == "000000") << c.view();

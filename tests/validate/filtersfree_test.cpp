@@ -86,5 +86,87 @@ TEST(Filtersfree, SignalBehindTheText) {
   EXPECT_FALSE(implausible("ABC -05", free_text_signal::jt65_candidate));
 }
 
+// The tone contrast a JT65 free text needs: 1.55.
+TEST(Filtersfree, ToneContrastThreshold) {
+  const struct { float decoded; bool bad; } cases[] = {{1.52f, true}, {1.58f, false}};
+  for (const auto& c : cases) {
+    fill_store(c.decoded, 1.0f);
+    float sigsum = 0.0f, corratio = 0.0f;
+    datacor(sigsum, corratio);
+    ASSERT_NEAR(corratio, c.decoded, 1e-4f);
+    EXPECT_EQ(implausible("ABC -05", free_text_signal::jt65_candidate), c.bad) << c.decoded;
+  }
+}
+
+// Each text is judged three ways: by its words alone (FT8/FT4), and for a
+// JT65 candidate with flat symbol spectra (corratio 1, below 1.55) and with
+// strong decoded tones (corratio 10).  A text accepted by a pattern passes
+// all three; a text that gets past every word rule fails only on the flat
+// spectra; a text a word rule rejects fails all three.  The texts are
+// chosen so that one rule alone decides each.
+TEST(Filtersfree, RuleEdges) {
+  enum verdict { passes, fails_on_flat_spectra, fails };
+  struct text_case {
+    const char* text;
+    verdict v;
+  };
+  const text_case cases[] = {
+      // Reports from position 5: blank, sign, digit 0..2.
+      {"ABCD -05", passes},
+      {"ABCD -25", passes},
+      {"ABCD +15", passes},
+      {"ABCD -35", fails_on_flat_spectra},  // digit 3: no report
+      {"ABCD +35", fails_on_flat_spectra},
+      {"ABCD -95", fails_on_flat_spectra},
+      {"ABCDE-15 X", fails_on_flat_spectra},  // no blank before the sign
+      {"ABC -05", fails_on_flat_spectra},     // position 4
+      // Blank, "R", sign, digit 0..2; otherwise a blank and a letter before
+      // a sign reject the text.
+      {"ABCD R-05", passes},
+      {"ABCD R+25", passes},
+      {"ABCD R-35", fails},
+      {"ABCD R+35", fails},
+      {"ABC R-05", fails},  // position 4
+      // A leading digit 1..9 only before "EL"; a leading 0 only before ".".
+      {"1AB CDE", fails},
+      {"9AB CDE", fails},
+      {"1EL CDE", fails_on_flat_spectra},
+      {"9EL CDE", fails_on_flat_spectra},
+      {"1EX CDE", fails},
+      {"1XL CDE", fails},
+      {"0.5 CDE", fails_on_flat_spectra},
+      {"0AB CDE", fails},
+      // A closing 73 at positions 11..12 or 12..13 passes before the
+      // leading slash is looked at; elsewhere it does not.
+      {"/ABC DEFG 73", passes},
+      {"/ABC DEFGH 73", passes},
+      {"/ABC 73 DEFG", fails},
+      // One of each kind of punctuation is allowed, two are not ("?" counts
+      // as sign and as slash).
+      {"AB. CDE", fails_on_flat_spectra},
+      {"AB. CD. EF", fails},
+      {"AB- CDE", fails_on_flat_spectra},
+      {"AB- CD- EF", fails},
+      {"AB/C DEF", fails_on_flat_spectra},
+      {"AB/C DE/F", fails},
+      {"AB? CDE", fails_on_flat_spectra},
+      {"AB? CD-E", fails},
+      {"AB? CD/E", fails},
+      // A plus after a character only before a digit 1..8.
+      {"AB+1 CD", fails_on_flat_spectra},
+      {"AB+8 CD", fails_on_flat_spectra},
+      {"AB+0 CD", fails},
+      {"AB+9 CD", fails},
+  };
+  for (const text_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(implausible(c.text, free_text_signal::none), c.v == fails);
+    fill_store(10.0f, 1.0f);
+    EXPECT_EQ(implausible(c.text, free_text_signal::jt65_candidate), c.v == fails);
+    fill_store(1.0f, 1.0f);
+    EXPECT_EQ(implausible(c.text, free_text_signal::jt65_candidate), c.v != passes);
+  }
+}
+
 }  // namespace
 }  // namespace zv
