@@ -46,6 +46,123 @@ TEST(Ft4Decode, SingleSignalsInEveryTimeSegment) {
   }
 }
 
+// The reported frequency is the candidate's frequency, interpolated
+// between the bins of the candidate spectrum, plus the whole hertz of
+// the fine search: it keeps the fraction of that interpolation, and the
+// line shows it rounded.  Pinned for signals at fractional frequencies,
+// each within 0.6 Hz of what was sent, with the strength the line shows
+// (from the height of the candidate's peak over the fitted baseline).
+TEST(Ft4Decode, ReportedFrequencyKeepsTheFractionOfTheCandidatePeak) {
+  const struct {
+    std::uint64_t seed;
+    synth_signal s;
+    float freq;  // reported
+    int shown;   // the line's frequency
+    int snr;
+  } cases[] = {
+      {701, sig(812.3f, 0.1f, 0, "CQ K1ABC FN42"), 812.163f, 812, 0},
+      {702, sig(1000.5f, -0.2f, 0, "K1ABC W9XYZ -15"), 1000.312f, 1000, 0},
+      {703, sig(1234.7f, 0.3f, 0, "W9XYZ K1ABC RR73"), 1234.224f, 1234, 0},
+      {704, sig(1500.0f, 0.0f, 0, "G4ABC DL1AB R-05"), 1499.437f, 1499, 0},
+      {705, sig(1733.3f, 0.5f, -5, "CQ DX PY2ABC GG66"), 1733.196f, 1733, -6},
+      {706, sig(2105.5f, -0.4f, -5, "JA1XYZ VK3ABC 73"), 2105.984f, 2106, -5},
+      {707, sig(2467.7f, 0.2f, -5, "TNX BOB 73 GL"), 2467.414f, 2467, -5},
+      {708, sig(2880.2f, 0.05f, -5, "CQ F5XYZ JN18"), 2880.794f, 2881, -5},
+      {709, sig(455.8f, 0.0f, -5, "OH1AB SM5XY KP20"), 455.702f, 456, -5},
+      {710, sig(612.45f, 0.0f, 0, "EA3ABC ON4AB -12"), 612.098f, 612, 0},
+      {711, sig(1999.55f, 0.15f, 0, "K1ABC G4ABC R+03"), 1999.179f, 1999, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE("seed " + std::to_string(k.seed) + ", " + k.s.message);
+    load_period({k.s}, k.seed);
+    const std::vector<line> lines = decode_dd4();
+    ASSERT_EQ(lines.size(), 1u);
+    const line& l = lines[0];
+    ASSERT_EQ(l.text, k.s.message);
+    EXPECT_NEAR(l.freq, k.freq, 0.01f) << "sent at " << k.s.freq_hz << " Hz";
+    EXPECT_EQ(nint(l.freq), k.shown);
+    EXPECT_NEAR(l.freq, k.s.freq_hz, 0.6f);
+    EXPECT_EQ(l.snr, k.snr);
+    EXPECT_NEAR(l.dt, k.s.dt_s, 0.0015f);  // one baseband sample
+  }
+}
+
+// Starts are baseband samples of 1.5 ms.  The coarse time search steps
+// by 4 samples from each window's first start and the fine search looks
+// 5 samples either side of the best coarse start, so the search reaches
+// 5 samples beyond the first and the last coarse start of the whole
+// span.  A frame at either end is reported at its own start; one sample
+// further out it is still decoded, at the end reached.  The windows
+// follow the listening flag and the average time offset of recent
+// decodes.  Strong signals, so that the best start is the true one.
+TEST(Ft4Decode, TimeSearchReachesTheEndsOfItsWindowsExactly) {
+  const struct {
+    float avexdt;
+    bool lswl;
+    int start;     // baseband sample of symbol 1 sent
+    int reported;  // and reported
+  } cases[] = {
+      {0.0f, false, -349, -349}, {0.0f, false, -350, -349},  // coarse grid from -344
+      {0.0f, false, 1268, 1268}, {0.0f, false, 1269, 1268},  // last coarse start 1263
+      {0.0f, true, -472, -472},  {0.0f, true, -473, -472},   // from -467
+      {0.0f, true, 1469, 1469},  {0.0f, true, 1470, 1469},   // last 1464
+      {-0.3f, false, -538, -538}, {-0.3f, false, -539, -538},  // ndt = -533
+      {-0.3f, false, 941, 941},  {-0.3f, false, 942, 941},   // last 936
+      {0.8f, false, 194, 194},   {0.8f, false, 193, 194},    // ndt = 199
+      {0.8f, false, 1673, 1673}, {0.8f, false, 1674, 1673},  // last 1668
+  };
+  const float fs = 12000.0f / 18.0f;
+  std::uint64_t seed = 800;
+  for (const auto& k : cases) {
+    ++seed;
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", avexdt " + std::to_string(k.avexdt) +
+                 (k.lswl ? ", listening" : "") + ", start " + std::to_string(k.start));
+    const synth_signal s = sig(1000.3f, static_cast<float>(k.start) / fs - 0.5f, 0, "K1ABC W9XYZ -15");
+    load_period({s}, seed);
+    request r;
+    r.avexdt = k.avexdt;
+    r.lswl = k.lswl;
+    const std::vector<line> lines = decode_dd4(r);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, s.message);
+    EXPECT_NEAR(lines[0].dt, static_cast<float>(k.reported) / fs - 0.5f, 0.0007f);
+  }
+}
+
+// The band nfa..nfb bounds the bins of the candidate spectrum, 4.6875 Hz
+// each, that may hold a peak: from the one above the band's first bin to
+// the one below its last (bins rounded to the nearest), the last bin
+// being at most 1047 (4907.8 Hz).  A signal's peak lies at its centre,
+// 31.25 Hz above tone 0, so the edges of what is decoded fall half a bin
+// beyond those bins: 472.7 Hz for nfa = 500 (bin 106.7), 2957.0 Hz for
+// nfb = 2990 (bin 637.9) and 4874.2 Hz however high nfb is.  Each edge is
+// probed 2.3 Hz (half a bin) to either side, with the audio at the usual
+// level and at full-scale units (the same samples over 32768): the edges
+// must not depend on the level, though the spectrum outside the band is
+// then far below the normalised one inside it.
+TEST(Ft4Decode, BandEdgesOfTheCandidateSearch) {
+  const struct {
+    int nfa, nfb;
+    float f;
+    bool decoded;
+  } cases[] = {
+      {500, 3000, 475.0f, true},   {500, 3000, 470.4f, false},  {200, 2990, 2954.7f, true},
+      {200, 2990, 2959.3f, false}, {200, 5000, 4872.2f, true},  {200, 5000, 4876.8f, false},
+  };
+  const std::uint64_t seed = 901;
+  for (const float level : {1.0f, 1.0f / 32768.0f}) {
+    for (const auto& k : cases) {
+      load_period({sig(k.f, 0.1f, 0, "CQ K1ABC FN42")}, seed);
+      for (int i = 1; i <= kNmax; ++i) ft4_mod1.dd4(i) *= level;
+      request r;
+      r.nfa = k.nfa;
+      r.nfb = k.nfb;
+      EXPECT_EQ(decode_dd4(r).size(), k.decoded ? 1u : 0u)
+          << k.f << " Hz in " << k.nfa << ".." << k.nfb << " Hz, level " << level << ", seed " << seed;
+    }
+  }
+}
+
 TEST(Ft4Decode, BusyPeriodDecodesEverySignalAndNothingElse) {
   const std::uint64_t seed = 7;
   std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
@@ -215,6 +332,41 @@ TEST(Ft4Decode, PartnerReplyBelowThePlainThresholdNeedsTheApPasses) {
   EXPECT_GE(found[0], 4) << cases[0].what;
   EXPECT_LE(found[1], 1) << cases[1].what;
   EXPECT_LE(found[2], 1) << cases[2].what;
+}
+
+// Three characters make a call: a partner (or own) call of three
+// characters gets the passes that fix the partner's call and RR73, like
+// any longer call, and the weak RR73 is found in most periods.  A partner
+// of two characters is no call; with it the same reply stays below the
+// plain threshold.
+TEST(Ft4Decode, ThreeCharacterCallsGetThePartnerApPasses) {
+  const struct {
+    const char* mycall;
+    const char* hiscall;
+    const char* message;
+    bool ap;  // the partner passes run
+  } cases[] = {
+      {"K1ABC", "W9X", "K1ABC W9X RR73", true},
+      {"K1A", "W9X", "K1A W9X RR73", true},
+      {"K1ABC", "W9", "K1ABC W9X RR73", false},
+  };
+  for (const auto& k : cases) {
+    int found = 0;
+    for (std::uint64_t seed = 500; seed < 508; ++seed) {
+      ft8_mod1.mycall = k.mycall;
+      ft8_mod1.hiscall = k.hiscall;
+      load_period({sig(1500.0f, 0.1f, -19.0f, k.message)}, seed);
+      request r;
+      r.nqsoprogress = 3;
+      found += find_line(decode_dd4(r), k.message) != nullptr;
+    }
+    std::printf("seeds 500..507, %s / %s at -19 dB: %d of 8\n", k.mycall, k.hiscall, found);
+    if (k.ap) {
+      EXPECT_GE(found, 5) << k.mycall << " / " << k.hiscall;
+    } else {
+      EXPECT_LE(found, 1) << k.mycall << " / " << k.hiscall;
+    }
+  }
 }
 
 }  // namespace

@@ -133,17 +133,20 @@ TEST(Ft4ApTables, ApbitsFollowTheCalls) {
     const char* mycall;
     const char* hiscall;
     bool own_codeword;
+    bool partner = false;  // element 30 holds a bit of the partner's call
   } cases[] = {
       {"K1ABC", "W9", true},
       {"K1ABC", "", true},
       {"K1", "W9XYZ", false},      // own call too short
       {"K1A", "W9", true},         // three characters are enough
       {"K1ABC", "W9XYZ/P", false}, // not a plain two-call message
+      {"K1ABC", "W9X", true, true},  // for the partner's call too
+      {"K1A", "W9X", true, true},
   };
   for (const c& k : cases) {
     set_calls(k.mycall, k.hiscall);
     EXPECT_EQ(ft4_ap.apbits(1) != 99, k.own_codeword) << k.mycall << "/" << k.hiscall;
-    EXPECT_EQ(ft4_ap.apbits(30), 99) << k.mycall << "/" << k.hiscall;
+    EXPECT_EQ(ft4_ap.apbits(30) != 99, k.partner) << k.mycall << "/" << k.hiscall;
     EXPECT_EQ(ft4_ap.hiscall0, fstr<12>(k.hiscall));
   }
 

@@ -95,15 +95,16 @@ struct request {
   bool lfilter = false;
   int nfafilt = 0, nfbfilt = 0;
   bool lhidetest = false, lhidetelemetry = false;
+  float avexdt = 0.0f;  // running average time offset of recent decodes [s]
 };
 
-// Runs one decode of dd4 as the dispatcher does (fresh counts, no time
-// offset average; filter and hiding as the request sets them).
+// Runs one decode of dd4 as the dispatcher does (fresh counts; time
+// offset average, filter and hiding as the request sets them).
 inline std::vector<line> decode_dd4(const request& r = {}) {
   init_shared();
   ft4_mod1.nft4decd = 0;
   ft8_mod1.sumxdtt(1) = 0.0f;
-  ft8_mod1.avexdt = 0.0f;
+  ft8_mod1.avexdt = r.avexdt;
   ft4_mod1.lfilter = r.lfilter;
   ft4_mod1.nfafilt = r.nfafilt;
   ft4_mod1.nfbfilt = r.nfbfilt;

@@ -65,6 +65,24 @@ TEST(Ft4Search, RefinedFrequencyStaysInsideTenTo4990Hz) {
   }
 }
 
+// The frequency offsets searched reach 16 Hz either way from the
+// candidate (coarse offsets to 12 Hz, then 4 Hz around the best): a frame
+// 16 Hz from its candidate is handed on at its own frequency, one 17 Hz
+// away at the nearest frequency reached.
+TEST(Ft4Search, FrequencySearchReachesSixteenHertzEachWay) {
+  const struct {
+    float f0, f1;
+  } cases[] = {{984.0f, 1000.0f}, {983.0f, 999.0f}, {1016.0f, 1000.0f}, {1017.0f, 1001.0f}};
+  for (const auto& k : cases) {
+    ft4_mod1.dd4.fill(0.0f);
+    add_frame(tones_of("CQ K1ABC FN42"), 1000.0f, 0.1f, 1000.0f);
+    const std::vector<offer> got = offers(k.f0);
+    ASSERT_FALSE(got.empty()) << "candidate at " << k.f0 << " Hz";
+    EXPECT_EQ(got[0].f1, k.f1) << "candidate at " << k.f0 << " Hz";
+    EXPECT_NEAR(got[0].itbest, 400, 1) << "candidate at " << k.f0 << " Hz";
+  }
+}
+
 // A frame (symbol 1 at baseband sample 400) is handed on only when at
 // least 20 of its 32 hard-decided sync bits are right.  Both bits of a sync symbol are wrong with tone ^ 2, one
 // of them with tone ^ 1.
