@@ -142,6 +142,135 @@ TEST_F(ApsetTone8, PartnerTablesOfTwoStandardCalls) {
   EXPECT_EQ(m.csynce(19, 32), w(224 + 32 * 18 + 32));
 }
 
+// Every row of the partner tables, for each pair of call kinds that
+// builds them: its text (reports -01..-26, R-01..R-26, the placeholder
+// grid, RRR, RR73, 73) and the tones of the text it is sent as.  With one
+// call not standard the tones carry one call hashed: the nonstandard one
+// beside a report, the standard one beside RRR, RR73 or 73, and the own
+// call in row 53, which shows that form too.
+TEST_F(ApsetTone8, EveryRowOfThePartnerTables) {
+  auto& m = ft8_mod1;
+  const auto report = [](int i) -> std::string {
+    if (i > 52) return i == 53 ? "AA00" : i == 54 ? "RRR" : i == 55 ? "RR73" : "73";
+    const int db = i <= 26 ? i : i - 26;
+    return (i <= 26 ? "-" : "R-") + std::string(db < 10 ? "0" : "") + std::to_string(db);
+  };
+  const struct {
+    const char *my, *his;
+    bool mystd, hisstd;
+  } pairs[] = {{"W9XYZ", "UF0XYZ", true, true}, {"W9XYZ", "PJ4/K1ABC", true, false},
+               {"PJ4/K1ABC", "W9XYZ", false, true}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(testing::Message() << p.my << " " << p.his);
+    set_identity(p.my, p.his, p.mystd, p.hisstd);
+    tone8();
+    const std::string my = p.my, his = p.his, myh = "<" + my + ">", hish = "<" + his + ">";
+    for (int i = 1; i <= 56; ++i) {
+      SCOPED_TRACE(i);
+      std::string shown = my + " " + his + " " + report(i), sent = shown;
+      if (p.mystd != p.hisstd) {
+        if (i == 53) shown = sent = myh + " " + his;
+        else if (i < 53) sent = (p.mystd ? my + " " + hish : myh + " " + his) + " " + report(i);
+        else sent = (p.mystd ? myh + " " + his : my + " " + hish) + " " + report(i);
+      }
+      EXPECT_EQ(m.msg(i), fstr<37>(shown));
+      int i3 = -1, n3 = -1;
+      fstr<37> out;
+      farray<std::int8_t, 1, 77> bits;
+      farray<int, 1, 79> itone;
+      genft8_dec(fstr<37>(sent), i3, n3, 0, out, bits, itone);
+      bool any = false;
+      for (int k = 1; k <= 79; ++k) {
+        ASSERT_EQ(m.itone56(i, k), itone(k)) << sent << ", symbol " << k;
+        any = any || itone(k) != 0;
+      }
+      EXPECT_TRUE(any) << sent << " does not pack";
+      for (int j = 1; j <= 58; ++j) ASSERT_EQ(m.idtone56(i, j), itone(j <= 29 ? j + 7 : j + 14));
+    }
+  }
+}
+
+// The data tones of one text, as the tables hold them.
+farray<int, 1, 58> data_tones_of(const std::string& text) {
+  int i3 = -1, n3 = -1;
+  fstr<37> sent;
+  farray<std::int8_t, 1, 77> bits;
+  farray<int, 1, 79> itone;
+  genft8_dec(fstr<37>(text), i3, n3, 0, sent, bits, itone);
+  farray<int, 1, 58> d;
+  for (int j = 1; j <= 58; ++j) d(j) = itone(j <= 29 ? j + 7 : j + 14);
+  return d;
+}
+
+// The special rows: the Fox's sign-off and two-part message to the own
+// call in Hound mode (with the sign-off's three forms for a compound
+// partner call), a nonstandard partner's CQ and 73, and the own-call
+// template.  A row a build does not reach keeps what it held.
+TEST_F(ApsetTone8, SpecialRowsOfHoundModeAndANonstandardPartner) {
+  auto& m = ft8_mod1;
+  const std::string kept = "";  // the row keeps its earlier content
+  const struct {
+    const char *my, *mybase, *his, *hisbase;
+    bool hisstd, hound, lmshv, lpelmix;
+    std::string fox73, spec, cq, dx73;
+  } cases[] = {
+      {"W9XYZ", "W9XYZ", "K1ABC", "K1ABC", true, true, false, false, "W9XYZ K1ABC RR73",
+       "W9XYZ RR73; W9XYZ <K1ABC> -12", kept, kept},
+      {"W9XYZ", "W9XYZ", "PJ4/K1ABC", "K1ABC", false, true, false, true, "W9XYZ K1ABC RR73",
+       "W9XYZ RR73; W9XYZ <PJ4/K1ABC> -12", "CQ PJ4/K1ABC", "<AA1AAA> PJ4/K1ABC 73"},
+      {"W9XYZ", "W9XYZ", "PJ4/K1ABC", "K1ABC", false, true, true, true, "W9XYZ K1ABC RR73",
+       "W9XYZ RR73; W9XYZ <PJ4/K1ABC> -12", "CQ PJ4/K1ABC", "<AA1AAA> PJ4/K1ABC 73"},
+      {"W9XYZ", "W9XYZ", "PJ4/K1ABC", "K1ABC", false, true, true, false, "<W9XYZ> PJ4/K1ABC RR73",
+       "W9XYZ RR73; W9XYZ <PJ4/K1ABC> -12", "CQ PJ4/K1ABC", "<AA1AAA> PJ4/K1ABC 73"},
+      {"W9XYZ", "W9XYZ", "K1ABC/P", "K1ABC", false, true, false, false, "W9XYZ K1ABC RR73",
+       "W9XYZ RR73; W9XYZ <K1ABC/P> -12", "CQ K1ABC/P", "<AA1AAA> K1ABC/P 73"},
+      {"W9XYZ/P", "W9XYZ", "K1ABC", "K1ABC", true, true, false, false, "W9XYZ K1ABC RR73",
+       "W9XYZ RR73; W9XYZ <K1ABC> -12", kept, kept},
+      // Base calls of two characters: no Hound rows.
+      {"W9", "W9", "K1ABC", "K1ABC", true, true, false, false, kept, kept, kept, kept},
+      {"W9XYZ", "W9XYZ", "K1", "K1", false, true, false, false, kept, kept, kept, kept},
+      {"W9XYZ", "W9XYZ", "K1A", "K1A", false, true, false, false, "W9XYZ K1A RR73", "W9XYZ RR73; W9XYZ <K1A> -12",
+       "CQ K1A", "<AA1AAA> K1A 73"},
+      // Not Hound mode.
+      {"W9XYZ", "W9XYZ", "PJ4/K1ABC", "K1ABC", false, false, false, false, kept, kept, "CQ PJ4/K1ABC",
+       "<AA1AAA> PJ4/K1ABC 73"},
+  };
+  const auto expect_row = [](const farray<int, 1, 58>& row, const std::string& text, const char* name) {
+    if (!text.empty()) {
+      bool packs = false;
+      for (int j = 1; j <= 58; ++j) packs = packs || data_tones_of(text)(j) != 0;
+      ASSERT_TRUE(packs) << text;
+    }
+    for (int j = 1; j <= 58; ++j) {
+      if (text.empty()) {
+        ASSERT_EQ(row(j), 9) << name << " rebuilt, symbol " << j;
+      } else {
+        ASSERT_EQ(row(j), data_tones_of(text)(j)) << name << ": " << text << ", symbol " << j;
+      }
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.my << " " << c.his << (c.hound ? " hound" : "") << (c.lmshv ? " lmshv" : "")
+                                    << (c.lpelmix ? " lpelmix" : ""));
+    set_identity(c.my, c.his, true, c.hisstd, c.hound);
+    m.mybcall = c.mybase;
+    m.hisbcall = c.hisbase;
+    m.lmshv = c.lmshv;
+    m.lpelmix = c.lpelmix;
+    for (auto* row : {&m.idtonefox73, &m.idtonespec, &m.idtonecqdxcns, &m.idtonedxcns73}) row->fill(9);
+    tone8();
+    expect_row(m.idtonefox73, c.fox73, "fox73");
+    expect_row(m.idtonespec, c.spec, "spec");
+    expect_row(m.idtonecqdxcns, c.cq, "cq");
+    expect_row(m.idtonedxcns73, c.dx73, "dx73");
+  }
+  m.lmshv = false;
+  m.lpelmix = false;
+  set_identity("W9XYZ", "", true, false);
+  tone8myc();
+  expect_row(m.idtonemyc, "W9XYZ AA1AAA FN25", "own-call template");
+}
+
 TEST_F(ApsetTone8, MixedCallsShowPlainTextAndSendTheHashedForm) {
   auto& m = ft8_mod1;
   set_identity("W9XYZ", "PJ4/K1ABC", true, false);

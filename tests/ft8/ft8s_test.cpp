@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ft8/ft8.h"
 #include "ft8/ft8_known.h"
@@ -100,6 +101,124 @@ TEST_F(Partner, StageOfTheContactChoosesTheMessages) {
     } else {
       EXPECT_EQ(o.msg37, "untouched") << c.sent;
     }
+  }
+}
+
+// Text of row i of the partner list of W9XYZ and UF0XYZ, written out
+// apart from the table builder: -01..-26, R-01..R-26, the placeholder
+// grid, RRR, RR73, 73.
+std::string partner_row_text(int i) {
+  const std::string calls = "W9XYZ UF0XYZ ";
+  if (i > 52) return calls + (i == 53 ? "AA00" : i == 54 ? "RRR" : i == 55 ? "RR73" : "73");
+  const int db = i <= 26 ? i : i - 26;
+  return calls + (i <= 26 ? "-" : "R-") + (db < 10 ? "0" : "") + std::to_string(db);
+}
+
+// Every row of the list at every stage of the contact: a clean candidate
+// of row i is found as that text when the stage's list holds it, and
+// nothing is found when it does not.  Row 53 is sent as it stands after
+// the first call: the partner's grid once he has sent one.
+TEST_F(Partner, EveryRowAtEveryStage) {
+  const auto rows = [](std::initializer_list<std::pair<int, int>> spans) {
+    std::set<int> s;
+    for (const auto& [lo, hi] : spans)
+      for (int i = lo; i <= hi; ++i) s.insert(i);
+    return s;
+  };
+  const char* const placeholder = "W9XYZ UF0XYZ AA00";
+  const char* const grid = "W9XYZ UF0XYZ KO85";
+  const struct {
+    int nlasttx;
+    const char* last;
+    bool held;         // the last message is held (flag set)
+    const char* row53;  // row 53 after the first call
+    std::set<int> found;
+    const char* what;
+  } stages[] = {
+      {1, "", false, placeholder, rows({{1, 26}}), "we called: reports"},
+      {1, grid, true, grid, rows({{1, 26}}), "we called, his grid heard: reports"},
+      {1, "W9XYZ UF0XYZ R-07", true, placeholder, rows({{1, 26}}), "we called, his R-report heard: reports"},
+      {2, "", false, placeholder, rows({{27, 52}}), "we sent a report: R-reports"},
+      {2, "W9XYZ UF0XYZ RR73", false, placeholder, rows({{27, 52}}), "a message not held counts as none"},
+      {2, "K1ABC UF0XYZ -03", true, placeholder, rows({{27, 52}}), "he works another: R-reports"},
+      {2, grid, true, grid, rows({{27, 53}}), "his grid: R-reports and the grid"},
+      {3, grid, true, grid, rows({{27, 53}}), "his grid, later: R-reports and the grid"},
+      {3, "W9XYZ UF0XYZ -07", true, placeholder, rows({{1, 26}, {54, 56}}), "his report: reports, RRR, RR73, 73"},
+      {3, "W9XYZ UF0XYZ +05", true, placeholder, rows({{1, 26}, {54, 56}}), "his plus report"},
+      {3, "W9XYZ UF0XYZ R-07", true, placeholder, rows({{27, 52}, {54, 56}}), "his R-report: no grid row"},
+      {3, "W9XYZ UF0XYZ R+05", true, placeholder, rows({{27, 52}, {54, 56}}), "his plus R-report"},
+      {4, "W9XYZ UF0XYZ RRR", true, placeholder, rows({{54, 56}}), "his RRR"},
+      {4, "W9XYZ UF0XYZ RR73", true, placeholder, rows({{55, 56}}), "his RR73: no RRR"},
+      {5, "W9XYZ UF0XYZ 73", true, placeholder, rows({{55, 56}}), "his 73: no RRR"},
+      {3, "", false, placeholder, rows({{1, 56}}), "nothing heard: all"},
+      {2, "CQ K1ABC FN42", true, placeholder, rows({{1, 56}}), "not him: all"},
+      {2, "W9XYZ K1ABC -03", true, placeholder, rows({{1, 56}}), "to us from another: all"},
+  };
+  for (const auto& st : stages) {
+    SCOPED_TRACE(testing::Message() << "nlasttx " << st.nlasttx << " [" << st.last << "]: " << st.what);
+    ft8test::standard_partner_tables();  // row 53 back to the placeholder
+    stage(st.nlasttx, st.last);
+    ft8_mod1.lastrxmsg.flag = st.held ? 1 : 0;
+    for (int i = 1; i <= 56; ++i) {
+      const std::string sent = i == 53 ? std::string(st.row53) : partner_row_text(i);
+      const outcome o = run_sent(sent);
+      if (st.found.count(i)) {
+        EXPECT_TRUE(o.lft8s) << sent;
+        EXPECT_EQ(o.msg37, sent);
+      } else {
+        EXPECT_FALSE(o.lft8s) << sent << " found as " << o.msg37.str();
+        EXPECT_EQ(o.msg37, "untouched") << sent;
+      }
+    }
+    EXPECT_EQ(ft8_mod1.msg(53), st.row53);
+  }
+}
+
+// After his RR73 an RRR from him is out of place: refused when it is the
+// best message by the hard count and when it is the best by the soft
+// ratios, even with the other stage pointing at RR73.  Candidates mixing
+// the two: at two thirds of the data symbols where they differ message
+// `hard` has the strongest tone (10) with `soft`'s close behind (9.9); at
+// the rest `soft`'s tone is strongest and `hard`'s at the floor; Costas
+// tones at 6.5, so that the guard lets an acceptance stand.  `hard` wins
+// the count, `soft` the rank ratios.
+TEST_F(Partner, AfterHisSignOffRrrIsRefusedInBothStages) {
+  const auto mixed = [](int hard, int soft) {
+    const auto& m = ft8_mod1;
+    ft8_tones t;
+    for (int k = 1; k <= 79; ++k) t(k) = m.itone56(hard, k);
+    ft8_spectra s8 = ft8test::shaped_spectra(t, {}, 0.0f, 6.5f);
+    std::vector<int> differ;
+    for (int j = 1; j <= 58; ++j)
+      if (m.idtone56(hard, j) != m.idtone56(soft, j)) differ.push_back(j);
+    for (std::size_t n = 0; n < differ.size(); ++n) {
+      const int j = differ[n], k = ft8::data_symbol(j);
+      if (3 * n < 2 * differ.size()) {
+        s8(m.idtone56(soft, j), k) = 9.9f;
+      } else {
+        s8(m.idtone56(soft, j), k) = 10.0f;
+        s8(m.idtone56(hard, j), k) = 1.0f;
+      }
+    }
+    return s8;
+  };
+  const struct { int hard, soft; const char* what; } cases[] = {
+      {54, 55, "RRR best by count, RR73 by ratio"},
+      {55, 54, "RR73 best by count, RRR by ratio"},
+  };
+  for (const char* last : {"W9XYZ UF0XYZ RR73", "W9XYZ UF0XYZ 73"})
+    for (const auto& c : cases) {
+      stage(5, last);
+      const outcome o = run(mixed(c.hard, c.soft));
+      EXPECT_FALSE(o.lft8s) << last << ": " << c.what;
+      EXPECT_EQ(o.msg37, "untouched") << last << ": " << c.what;
+    }
+  // After his RRR the same candidates are found, as the best by ratio.
+  stage(4, "W9XYZ UF0XYZ RRR");
+  for (const auto& c : cases) {
+    const outcome o = run(mixed(c.hard, c.soft));
+    EXPECT_TRUE(o.lft8s) << c.what;
+    EXPECT_EQ(o.msg37, ft8_mod1.msg(c.soft)) << c.what;
   }
 }
 

@@ -129,6 +129,19 @@ TEST_F(Tables, KernelsAreTheTransformsOfTheirWindows) {
   }
 }
 
+// The end correction of the subtraction, sample k from an end: one over
+// the share of the 4000-point window that still covers the signal there.
+TEST_F(Tables, EndCorrectionIsTheCoveredShareOfTheWindow) {
+  const auto w = [](int j) { const double c = std::cos(M_PI * j / 4000.0); return c * c; };
+  double S = 0.0;
+  for (int j = -2000; j <= 2000; ++j) S += w(j);
+  double tail = 0.0;  // w(k) + ... + w(2000)
+  for (int k = 2000; k >= 0; --k) {
+    tail += w(k);
+    ASSERT_NEAR(ft8_mod1.ec4000(k), 1.0 / (1.0 - tail / S), 2e-5) << k;
+  }
+}
+
 TEST_F(Tables, ConstantAndPatternTables) {
   const ft8_mod1_t& m = ft8_mod1;
   EXPECT_EQ(m.windowc1(0), 1.0f);

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <sstream>
@@ -151,6 +152,48 @@ TEST_F(Ft8Contact, WeakNextMessageFoundOnlyWhereExpected) {
     const auto other = f_other.get();
     EXPECT_FALSE(has(decodes_at(other.out, "120030"), c.reply)) << other.out;
     seed += 10;
+  }
+}
+
+// The ends of the partner's report lists, too weak for the decoding
+// passes: his "-26" and "-01" after we called him, his "R-26" and "R-01"
+// after we sent him a report, each in a period of its own at the QSO
+// frequency at -25 dB in the same noise.  Each must come out as a
+// known-message decode of exactly that text.
+TEST_F(Ft8Contact, PartnersEdgeReportsFoundAsKnownMessages) {
+  const struct { const char* sent; int nlasttx; } cases[] = {
+      {"W9XYZ UF0XYZ -26", 1}, {"W9XYZ UF0XYZ -01", 1}, {"W9XYZ UF0XYZ R-26", 2}, {"W9XYZ UF0XYZ R-01", 2}};
+  const unsigned seed = 61;
+  std::printf("seed %u\n", seed);
+  std::vector<std::future<testing::process_result>> runs;
+  for (const auto& c : cases) {
+    const std::string wav =
+        period("edge" + std::to_string(runs.size()) + ".wav", seed, {"1200 0.3 -25 " + std::string(c.sent)});
+    const fs::path data = dir_ / ("data" + std::to_string(nsessions_++));
+    fs::create_directories(data);
+    runs.push_back(std::async(std::launch::async, [=] {
+      return testing::run_process({ZV_TEST_BINARY_DIR "/bin/zelvo-decode", "--mode", "ft8", "--utc", "120000",
+                                   "--freq", "1200", "--threads", "1", "--data", data.string(), "--mycall",
+                                   "W9XYZ", "--hiscall", "UF0XYZ", "--set",
+                                   "nqsoprogress=" + std::to_string(c.nlasttx), "--set",
+                                   "nlasttx=" + std::to_string(c.nlasttx), wav},
+                                  120);
+    }));
+  }
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const auto r = runs[k].get();
+    SCOPED_TRACE(cases[k].sent);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string l; std::getline(in, l);)
+      if (l.size() > 49 && l[21] == '~') lines.push_back(l);
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    std::string msg = lines[0].substr(23, 26);
+    msg.erase(msg.find_last_not_of(' ') + 1);
+    EXPECT_EQ(msg, cases[k].sent);
+    EXPECT_EQ(lines[0][49], '^') << lines[0];  // a known-message decode
+    EXPECT_LE(std::abs(std::stoi(lines[0].substr(15, 5)) - 1200), 1) << lines[0];
   }
 }
 

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 struct sig {
   int f0;           // Hz
   float dt;         // s, a multiple of 0.1 so that the line's one decimal shows it exactly
-  int snr;          // dB
+  float snr;        // dB
   std::string msg;
 };
 
@@ -137,6 +137,83 @@ TEST_F(Ft8RoundTrip, WeakSignalBesideAStrongOneDecodesAfterSubtraction) {
   const std::vector<sig> sigs = {{1500, 0.1f, 5, "CQ K1ABC FN42"},
                                  {1510, 0.4f, -12, "W9XYZ G4ABC IO91"}};
   expect_all(sigs, decode(synth(sigs, 31)));
+}
+
+// Strong signals on either side of the SNR thresholds at which the
+// subtraction changes its smoothing window, each with a weak signal 15-30
+// Hz away that is decoded only after the strong one is subtracted.  What
+// the window leaves of the strong signal shows in the weak one's line, so
+// every line is compared in full.  Strong signals are at synthesised
+// SNRs whose subtraction estimates fall about half a dB from a threshold:
+// 12.6 and 13.5 dB, 22.8 and 23.7 dB without receiver gain compensation;
+// 1.5 and 2.7 dB, -8.7 and -7.5 dB with it.  One section, so that the
+// order of subtractions is fixed.
+TEST_F(Ft8RoundTrip, WeakSignalsBesideStrongOnesAtTheSubtractionWindowThresholds) {
+  struct period {
+    const char* what;
+    unsigned seed;
+    std::vector<std::string> extra;
+    std::vector<sig> sigs;
+    std::vector<decoded> want;
+  };
+  const period periods[] = {
+      {"plain",
+       450,
+       {},
+       {{500, 0.1f, 13.2f, "CQ K1ABC FN42"},
+        {526, 0.4f, -14, "W9XYZ G4ABC IO91"},
+        {1100, 0.0f, 14.0f, "CQ DL1XYZ JO62"},
+        {1083, 0.3f, -17, "G4ABC K1ABC -07"},
+        {1700, 0.0f, 23.3f, "CQ JA1XYZ PM95"},
+        {1717, 0.5f, -16, "VK2ABC W9XYZ R-11"},
+        {2300, 0.1f, 24.3f, "CQ EA4XYZ IN80"},
+        {2274, 0.4f, -12, "K1ABC JA1XYZ RR73"}},
+       {{7, 0.1f, 500, "CQ K1ABC FN42", false},
+        {-15, 0.4f, 526, "W9XYZ G4ABC IO91", false},
+        {8, 0.0f, 1100, "CQ DL1XYZ JO62", false},
+        {-16, 0.3f, 1083, "G4ABC K1ABC -07", false},
+        {10, 0.0f, 1700, "CQ JA1XYZ PM95", false},
+        {-19, 0.5f, 1717, "VK2ABC W9XYZ R-11", false},
+        {15, 0.1f, 2300, "CQ EA4XYZ IN80", false},
+        {-13, 0.4f, 2275, "K1ABC JA1XYZ RR73", false}}},
+      {"receiver gain compensation",
+       7094,
+       {"--set", "lagcc=1"},
+       {{500, 0.1f, 2.2f, "CQ K1ABC FN42"},
+        {482, 0.5f, -18, "W9XYZ G4ABC IO91"},
+        {1100, 0.1f, 3.3f, "CQ DL1XYZ JO62"},
+        {1078, 0.3f, -18, "G4ABC K1ABC -07"},
+        {1700, 0.0f, -8.2f, "CQ JA1XYZ PM95"},
+        {1721, 0.5f, -19, "VK2ABC W9XYZ R-11"},
+        {2300, 0.0f, -7.1f, "CQ EA4XYZ IN80"},
+        {2327, 0.3f, -16, "K1ABC JA1XYZ RR73"}},
+       {{0, 0.1f, 500, "CQ K1ABC FN42", false},
+        {-18, 0.5f, 482, "W9XYZ G4ABC IO91", false},
+        {1, 0.1f, 1100, "CQ DL1XYZ JO62", false},
+        {-19, 0.3f, 1078, "G4ABC K1ABC -07", false},
+        {-9, 0.0f, 1700, "CQ JA1XYZ PM95", false},
+        {-20, 0.5f, 1722, "VK2ABC W9XYZ R-11", false},
+        {-8, 0.0f, 2300, "CQ EA4XYZ IN80", false},
+        {-16, 0.3f, 2327, "K1ABC JA1XYZ RR73", false}}},
+  };
+  for (const period& p : periods) {
+    SCOPED_TRACE(p.what);
+    std::vector<std::string> extra = {"--threads", "1"};
+    extra.insert(extra.end(), p.extra.begin(), p.extra.end());
+    std::vector<decoded> got = decode(synth(p.sigs, p.seed), extra);
+    std::sort(got.begin(), got.end(), [](const decoded& a, const decoded& b) { return a.freq < b.freq; });
+    std::vector<decoded> want = p.want;
+    std::sort(want.begin(), want.end(), [](const decoded& a, const decoded& b) { return a.freq < b.freq; });
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      SCOPED_TRACE(want[i].msg);
+      EXPECT_EQ(got[i].msg, want[i].msg);
+      EXPECT_EQ(got[i].freq, want[i].freq);
+      EXPECT_EQ(got[i].snr, want[i].snr);
+      EXPECT_NEAR(got[i].dt, want[i].dt, 0.001f);
+      EXPECT_EQ(got[i].ap, want[i].ap);
+    }
+  }
 }
 
 TEST_F(Ft8RoundTrip, APrioriDecodeOnlyWithTheOwnCallSet) {
