@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,32 @@ TEST(Jt65Chain, ReportedSnrStaysInItsRangeForAnySync) {
       {0.01f, -22},   // -20 dB corrected by -2.4
   };
   for (const auto& c : cases) EXPECT_EQ(jt65::report_snr(c.sync2), c.snr) << c.sync2;
+}
+
+// The small-signal correction grows by at most a few tenths of a dB from
+// one dB of 10 log10(sync2) to the next, so as the sync strength falls the
+// report falls one dB at a time through every value from -1 to -30, never
+// rises, and holds each value between -2 and -29 over 0.7 to 1 dB of sync
+// strength.  A correction entry off by most of a dB makes the report jump
+// back, skip a value or hold one for nearly 2 dB at one of its edges.
+TEST(Jt65Chain, ReportedSnrFallsOneDbAtATimeWithTheSyncStrength) {
+  constexpr float kStepDb = 0.001f;
+  std::map<int, int> steps;  // steps of kStepDb spent at each report
+  int prev = jt65::report_snr(1.0f);
+  EXPECT_EQ(prev, -1);
+  for (int i = 1; i <= 36000; ++i) {
+    const float db = -kStepDb * static_cast<float>(i);
+    const int snr = jt65::report_snr(std::pow(10.0f, db / 10.0f));
+    ASSERT_TRUE(snr == prev || snr == prev - 1)
+        << "at " << db << " dB: " << prev << " then " << snr;
+    ++steps[snr];
+    prev = snr;
+  }
+  EXPECT_EQ(prev, -30);
+  for (int v = -29; v <= -2; ++v) {
+    EXPECT_GE(steps[v] * kStepDb, 0.69f) << v << " dB";
+    EXPECT_LE(steps[v] * kStepDb, 1.01f) << v << " dB";
+  }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // audio, texts with "...." are never printed, free text is marked by its
 // distance from the QSO frequency, a hinted decode next to one of the
 // same calls is not printed, and neither is a signal of another
-// submode's tone spacing.
+// submode's tone spacing; the SNR it prints is the one the signal was sent
+// at, whichever spectrum variant the pass that found it searched.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -179,6 +180,106 @@ TEST(Jt65DriverReport, SignalsOfWiderToneSpacingAreNotShown) {
     EXPECT_EQ(count(lines, "CQ W9XYZ EN37"), 1);
     EXPECT_EQ(lines.size(), 1u);
   }
+}
+
+// Reported SNR against the SNR each signal was sent at (in 2500 Hz, as the
+// report is meant).  Single lines round either way, so each may be 1 dB
+// off; their mean must lie within 0.5 dB, which it does not when the
+// report factor of the variant that found them is off by 1 dB.
+class snr_errors {
+ public:
+  void add(const std::vector<line>& lines, const std::vector<jt65::synth_signal>& sent) {
+    for (const jt65::synth_signal& s : sent) {
+      const line* l = find(lines, s.message);
+      if (l == nullptr) {
+        ADD_FAILURE() << s.message << " not decoded";
+        continue;
+      }
+      const double e = l->snr - static_cast<double>(s.snr_db);
+      EXPECT_LE(std::abs(e), 1.0) << s.message << " sent at " << s.snr_db << " dB";
+      sum_ += e;
+      ++n_;
+    }
+  }
+  void expect_mean_within(double tol) const {
+    ASSERT_GT(n_, 0);
+    std::printf("  mean SNR error %+.2f dB over %d decodes\n", sum_ / n_, n_);
+    EXPECT_NEAR(sum_ / n_, 0.0, tol);
+  }
+
+ private:
+  double sum_ = 0.0;
+  int n_ = 0;
+};
+
+const char* const kTexts[] = {"CQ K1JRW FN42",  "K1JRW G4XRT IO91", "N5TXB JA7QVC R-07",
+                              "CQ DL3MKA JO62", "G4XRT F5LUG -12",  "W9XYZ K4ZUP RRR",
+                              "CQ EA4BXR IN80", "I2WMO N5TXB 73"};
+
+// The first pass searches the magnitude spectra and makes nearly every
+// decode.  Two periods of eight signals, -24 to -3 dB and -23 to -2 dB in
+// 3-dB steps, so that the small-signal correction is read at 16 levels.
+TEST(Jt65DriverReport, FirstPassPrintsTheSnrTheSignalWasSentAt) {
+  snr_errors err;
+  for (int period = 0; period < 2; ++period) {
+    const std::uint64_t seed = 21 + static_cast<std::uint64_t>(period);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::vector<jt65::synth_signal> sent;
+    for (int i = 0; i < 8; ++i)
+      sent.push_back({400.0f + 280.0f * static_cast<float>(i), 0.1f * static_cast<float>(i % 5),
+                      static_cast<float>(-24 + period + 3 * ((3 * i) % 8)), kTexts[i]});
+    load_period(sent, seed);
+    collecting_decoder d;
+    const auto lines = decode(d);
+    EXPECT_EQ(lines.size(), sent.size());
+    err.add(lines, sent);
+  }
+  err.expect_mean_within(0.5);
+}
+
+// A signal at the receive frequency (1500 Hz) outside the band of the
+// general passes (200-1000 Hz) is left to the passes that search only the
+// receive frequency: pass 4 on the power spectra, then pass 5 on
+// |Re| + |Im|, then pass 6 on the magnitude.  Pass 4 decodes one that
+// starts on time.  One that starts early inside the DT window (before
+// -1.17 s with a sync figure under 500, before -1.67 s with one under
+// 2000) is taken for a weak artefact and given up; the power passes'
+// figure is about 0.4 of the |Re| + |Im| passes' for the same signal, so
+// at the levels used here pass 4 gives it up and pass 5 decodes it.
+// Three seeds at each of two SNRs per variant.
+struct rx_case {
+  float dt;
+  int njt65dtwin;
+  float snr;
+};
+
+void expect_true_snrs_at_the_receive_frequency(const rx_case (&cases)[2]) {
+  snr_errors err;
+  for (const rx_case& c : cases) {
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " dt " << c.dt << " snr " << c.snr);
+      const std::vector<jt65::synth_signal> sent = {{1500.0f, c.dt, c.snr, kTexts[seed]}};
+      load_period(sent, seed);
+      settings s;
+      s.nf1 = 200;
+      s.nf2 = 1000;
+      s.nfqso = 1500;
+      s.njt65dtwin = c.njt65dtwin;
+      collecting_decoder d;
+      const auto lines = decode(d, s);
+      EXPECT_EQ(lines.size(), 1u);
+      err.add(lines, sent);
+    }
+  }
+  err.expect_mean_within(0.5);
+}
+
+TEST(Jt65DriverReport, PowerPassPrintsTheSnrTheSignalWasSentAt) {
+  expect_true_snrs_at_the_receive_frequency({{0.3f, 3, -18.0f}, {0.3f, 3, -8.0f}});
+}
+
+TEST(Jt65DriverReport, AbsReImPassPrintsTheSnrTheSignalWasSentAt) {
+  expect_true_snrs_at_the_receive_frequency({{-1.3f, 3, -12.0f}, {-2.0f, 4, -7.0f}});
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The three JT9-family decode drivers end to end on synthesised intervals:
 // several signals in noise are each reported once with their frequency and
-// time offset, noise alone gives nothing, and a weak signal under a strong
-// one is found once the strong one is subtracted.
+// time offset, noise alone gives nothing, a weak signal under a strong
+// one is found once the strong one is subtracted, and the JT10 SNR keeps
+// its scale.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "jt9/jt10_decode.h"
@@ -31,10 +34,10 @@ std::vector<line> decode_jt9s(int nfqso = 1500, int nfa = 200, int nfb = 4000, i
   return g_lines;
 }
 
-std::vector<line> decode_jt10(int nfqso = 1500) {
+std::vector<line> decode_jt10(int nfqso = 1500, int nfa = 200, int nfb = 4000) {
   g_lines.clear();
   jt10_decoder d;
-  d.decode(collect<jt10_decoder>, 1234, nfqso, 1, 78000, 200, 4000, 100, 184, 0, false, 1, 1,
+  d.decode(collect<jt10_decoder>, 1234, nfqso, 1, 78000, nfa, nfb, 100, 184, 0, false, 1, 1,
            false, false, false, false, false, 0, fstr<12>("K1ABC"), fstr<12>("W9XYZ"),
            fstr<6>("EN37"));
   return g_lines;
@@ -135,6 +138,43 @@ TEST(Jt10Driver, SignalsInNoiseAreEachReportedOnceAndNoiseGivesNothing) {
   expect_each_once(decode_jt10(), sigs, 1.0f, 0.15f);
   jt9::test::load_interval({}, true, seed + 1);
   EXPECT_TRUE(decode_jt10().empty());
+}
+
+// The JT10 SNR follows the sent SNR (in 2500 Hz) dB for dB, on its own
+// rule's scale: 10 log10 of the strongest data tones' mean power less 84.3
+// reads about 2 dB below the sent SNR, as the JT9 rule reads 3 dB below.
+// Six signals from -24 to -8 dB in two periods: each line 1 to 3 dB below
+// what was sent, their mean 1.55 to 2.25 dB below, which a report moved by
+// 1 dB, or by half a dB on average by truncating in place of rounding,
+// leaves.
+TEST(Jt10Driver, ReportedSnrFollowsTheSentSnr) {
+  const char* const texts[] = {"CQ K1JRW FN42",  "K1JRW G4XRT IO91", "N5TXB JA7QVC R-07",
+                               "CQ DL3MKA JO62", "G4XRT F5LUG -12",  "W9XYZ K4ZUP RRR"};
+  double sum = 0.0;
+  int n = 0;
+  for (std::uint64_t seed : {2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::vector<synth_signal> sigs;
+    for (int i = 0; i < 6; ++i)
+      sigs.push_back({1000.0f + 110.0f * static_cast<float>(i), 0.1f * static_cast<float>(i),
+                      static_cast<float>(-24 + 3 * i + static_cast<int>(seed % 2)), texts[i]});
+    jt9::test::load_interval(sigs, true, seed);
+    const auto lines = decode_jt10(3500, 950, 1650);
+    EXPECT_EQ(lines.size(), sigs.size());
+    for (const synth_signal& s : sigs) {
+      for (const line& l : lines) {
+        if (l.text != s.message) continue;
+        const double e = l.snr - static_cast<double>(s.snr_db);
+        EXPECT_GE(e, -3.0) << s.message << " sent at " << s.snr_db << " dB";
+        EXPECT_LE(e, -1.0) << s.message << " sent at " << s.snr_db << " dB";
+        sum += e;
+        ++n;
+      }
+    }
+  }
+  ASSERT_EQ(n, 12);
+  std::printf("  mean SNR error %+.2f dB over %d decodes\n", sum / n, n);
+  EXPECT_NEAR(sum / n, -1.9, 0.35);
 }
 
 TEST(Jt10Driver, DoneAreaGrowsWithTheSnr) {

@@ -28,11 +28,12 @@ std::vector<line> decode_jt9s(int nfqso, int nfa, int nfb) {
   return g_lines;
 }
 
-std::vector<line> decode_jt10(int nfqso, int nfa, int nfb) {
+std::vector<line> decode_jt10(int nfqso, int nfa, int nfb, int nagain = 0,
+                              bool lqsoonly = false) {
   g_lines.clear();
   jt10_decoder d;
-  d.decode(collect<jt10_decoder>, 1234, nfqso, 1, 78000, nfa, nfb, 100, 184, 0, false, 1, 1,
-           false, false, false, false, false, 0, fstr<12>("K1ABC"), fstr<12>("W9XYZ"),
+  d.decode(collect<jt10_decoder>, 1234, nfqso, 1, 78000, nfa, nfb, 100, 184, nagain, lqsoonly,
+           1, 1, false, false, false, false, false, 0, fstr<12>("K1ABC"), fstr<12>("W9XYZ"),
            fstr<6>("EN37"));
   return g_lines;
 }
@@ -103,6 +104,59 @@ TEST(Jt10DriverWindows, SearchThresholdsAdmitSignalsAtTheDecodingLimit) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "K1ABC W9XYZ -15");
     EXPECT_NEAR(lines[0].freq, 1000.0f, 1.0f);
+  }
+}
+
+// The two general thresholds of JT10 on a weak reply 10 Hz above the QSO
+// frequency: an ordinary request admits candidates of sync strength 2.6
+// and more, a QSO-only request (20 Hz around the QSO frequency) of 2.0 and
+// more.  Seed 6: the reply's one decodable bin has 2.61, so the ordinary
+// request prints it (a threshold raised to 2.62 loses it).  Seed 16: its
+// decodable bin has 2.54, so the ordinary request leaves it (a threshold
+// lowered to 2.5 prints it) and the QSO-only request that follows, on the
+// spectra of that search as the front end asks for it, prints it.  Seed
+// 100: the ordinary request leaves it too, and in the QSO-only search the
+// bin that decodes has 2.24 (a QSO-only threshold raised to 2.3 loses it).
+TEST(Jt10DriverWindows, GeneralThresholdsOfOrdinaryAndQsoOnlyRequests) {
+  const struct {
+    std::uint64_t seed;
+    bool ordinary_prints;
+  } cases[] = {{6, true}, {16, false}, {100, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+    const std::vector<synth_signal> sent = {{1200.0f, 0.2f, -26.5f, "K1JRW G4XRT IO91"}};
+    jt9::test::load_interval(sent, true, c.seed);
+    auto lines = decode_jt10(1190, 1100, 1300);
+    if (!c.ordinary_prints) {
+      EXPECT_TRUE(lines.empty());
+      jt9::test::load_interval(sent, true, c.seed);  // every request brings its audio
+      lines = decode_jt10(1190, 1100, 1300, 0, true);
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "K1JRW G4XRT IO91");
+    EXPECT_NEAR(lines[0].freq, 1200.0f, 1.0f);
+  }
+}
+
+// Decoding again looks only at the QSO frequency: a reply sent there is
+// printed again, one 10 Hz above it, inside the 20 Hz band of the request
+// but outside the QSO frequency's own bins, is not, although the ordinary
+// decode of the same period prints it.
+TEST(Jt10DriverWindows, DecodeAgainLooksOnlyAtTheQsoFrequency) {
+  const std::uint64_t seed = 1;
+  for (float f : {1200.0f, 1210.0f}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " reply at " << f << " Hz");
+    const std::vector<synth_signal> sent = {{f, 0.2f, -22.0f, "K1JRW G4XRT IO91"}};
+    jt9::test::load_interval(sent, true, seed);
+    ASSERT_EQ(decode_jt10(1200, 1100, 1300).size(), 1u);
+    jt9::test::load_interval(sent, true, seed);
+    const auto lines = decode_jt10(1200, 1100, 1300, 1);
+    if (f == 1200.0f) {
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0].text, "K1JRW G4XRT IO91");
+    } else {
+      EXPECT_TRUE(lines.empty());
+    }
   }
 }
 
