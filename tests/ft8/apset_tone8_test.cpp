@@ -212,7 +212,7 @@ TEST_F(ApsetTone8, SpecialRowsOfHoundModeAndANonstandardPartner) {
   const struct {
     const char *my, *mybase, *his, *hisbase;
     bool hisstd, hound, lmshv, lpelmix;
-    std::string fox73, spec, cq, dx73;
+    std::string fox73, two_part, cq, dx73;
   } cases[] = {
       {"W9XYZ", "W9XYZ", "K1ABC", "K1ABC", true, true, false, false, "W9XYZ K1ABC RR73",
        "W9XYZ RR73; W9XYZ <K1ABC> -12", kept, kept},
@@ -260,7 +260,7 @@ TEST_F(ApsetTone8, SpecialRowsOfHoundModeAndANonstandardPartner) {
     for (auto* row : {&m.idtonefox73, &m.idtonespec, &m.idtonecqdxcns, &m.idtonedxcns73}) row->fill(9);
     tone8();
     expect_row(m.idtonefox73, c.fox73, "fox73");
-    expect_row(m.idtonespec, c.spec, "spec");
+    expect_row(m.idtonespec, c.two_part, "two-part");
     expect_row(m.idtonecqdxcns, c.cq, "cq");
     expect_row(m.idtonedxcns73, c.dx73, "dx73");
   }
