@@ -127,12 +127,9 @@ def main():
 
     print("contact ladder: own call %s, stage %d, heard message at %g dB, %d trials/step, seed %d"
           % (MYCALL, a.stage, a.first_snr, a.per_db, a.seed))
-    results = []
-    for r in seeded_wisdom.run_jobs(run_trial, jobs, a.jobs):
-        if "error" in r:
-            print("contact ladder: seed %d: %s" % (r["seed"], r["error"]), file=sys.stderr)
-            return 1
-        results.append(r)
+    results = seeded_wisdom.collect(run_trial, jobs, a.jobs, "contact ladder")
+    if results is None:
+        return 1
 
     if steps:
         table = []

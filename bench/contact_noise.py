@@ -98,12 +98,9 @@ def main():
     for mode in modes:
         jobs = [(bindir, mode, a.seed + i, i, a.keep, a.decode_arg, a.mycall, partners)
                 for i in range(a.periods)]
-        results = []
-        for r in seeded_wisdom.run_jobs(run_period, jobs, a.jobs):
-            if "error" in r:
-                print("contact noise: seed %d: %s" % (r["seed"], r["error"]), file=sys.stderr)
-                return 1
-            results.append(r)
+        results = seeded_wisdom.collect(run_period, jobs, a.jobs, "contact noise")
+        if results is None:
+            return 1
         per_stage = [sum(len(r["lines"]) for r in results if r["stage"] == s)
                      for s in range(len(STAGES))]
         n = sum(per_stage)

@@ -214,13 +214,10 @@ def main():
     print("jt65 hint ladder: own call %s, stage %d (sent Tx%d), heard message at %g dB, "
           "CALL3.TXT %d entries, %d trials/step, seed %d"
           % (MYCALL, a.stage, STAGES[a.stage][0], a.first_snr, a.calls, a.per_db, a.seed))
-    results = []
     try:
-        for r in seeded_wisdom.run_jobs(run_trial, jobs, a.jobs):
-            if "error" in r:
-                print("jt65 hint ladder: seed %d: %s" % (r["seed"], r["error"]), file=sys.stderr)
-                return 1
-            results.append(r)
+        results = seeded_wisdom.collect(run_trial, jobs, a.jobs, "jt65 hint ladder")
+        if results is None:
+            return 1
     finally:
         shutil.rmtree(datadir)
 

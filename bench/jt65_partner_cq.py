@@ -80,12 +80,9 @@ def main():
     print("partner's CQ: own call %s, nlasttx %d, DT window code %d, hints %s, seeds %d..%d"
           % (MYCALL, a.nlasttx, a.dtwin, "off" if a.no_hint else "on", a.seed,
              a.seed + len(steps) * a.per_db - 1))
-    results = []
-    for r in seeded_wisdom.run_jobs(run_trial, jobs, a.jobs):
-        if "error" in r:
-            print("seed %d: %s" % (r["seed"], r["error"]), file=sys.stderr)
-            return 1
-        results.append(r)
+    results = seeded_wisdom.collect(run_trial, jobs, a.jobs, "partner's CQ")
+    if results is None:
+        return 1
     print("%7s  %s" % ("DT s", "  ".join("%6g dB" % s for s in steps) + "     all"))
     nfalse = 0
     for dt in dts:

@@ -16,6 +16,7 @@ at the job's own folder; a job that passes --data DIR to zelvo-decode uses
 import concurrent.futures as cf
 import os
 import shutil
+import sys
 import tempfile
 
 # The engine's wisdom file in its data directory, and the stand-in's cache
@@ -81,3 +82,16 @@ def run_jobs(fn, jobs, workers):
                 ex.shutdown(wait=True, cancel_futures=True)
     finally:
         shutil.rmtree(root, ignore_errors=True)
+
+
+def collect(fn, jobs, workers, who):
+    """Every result of run_jobs as a list, or None at the first result that
+    carries an "error" (with its "seed"), which is printed to standard
+    error after `who`; the jobs not yet begun are then cancelled."""
+    results = []
+    for r in run_jobs(fn, jobs, workers):
+        if "error" in r:
+            print("%s: seed %d: %s" % (who, r["seed"], r["error"]), file=sys.stderr)
+            return None
+        results.append(r)
+    return results
