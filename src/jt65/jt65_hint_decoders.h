@@ -31,20 +31,23 @@ namespace zv::jt65 {
 
 // ---- Acceptance rules (q the hint margin, best the best ratio) ----------
 
-// Sign-off, CQ, grid reply and dynamic CQ: q >= 8 or best >= 1.33.
+// q >= 8 or best >= 1.33: the partner's sign-off (hintdx73) and grid
+// reply (hintdxgrid), a recorded CQ heard again (hintdyncq) and the
+// sign-off answering a recorded roger-report or sign-off (hintdyn).
 bool accept_hint_qso(float q, float best);
-// The partner's CQ: best >= 1.4 (the margin alone never accepts), and
-// with no direction recorded (dir00) also (q + 15) best > 30.
+// The partner's CQ (hintdxcq): best >= 1.4 (the margin alone never
+// accepts), and with no direction recorded (dir00) also (q + 15) best > 30.
 bool accept_hint_dxcq(float q, float best, bool dir00);
-// Reports and roger-reports: (q >= qmin or best >= 1.4) and
-// (q + 20)(best - 1) > 6.5; qmin is -2 for the partner lists and the
-// recorded-sender lists, 0 for the answers to a recorded message.
+// (q >= qmin or best >= 1.4) and (q + 20)(best - 1) > 6.5: the partner's
+// reports and roger-reports (hintdxr, hintdxrr) and the recorded sender's
+// next message (hintdyn), qmin -2; the report answering a recorded
+// message (hintdyn), qmin 0.
 bool accept_hint_report(float q, float best, float qmin);
-// A listed station at the receive frequency: (q >= 4 or best >= 0.6) and
-// (q + 8) best > 1.65.
+// (q >= 4 or best >= 0.6) and (q + 8) best > 1.65: a listed station at
+// the receive frequency (hintrxcq, hintrxgrid).
 bool accept_hint_rx(float q, float best);
-// A listed station anywhere in the band, graded by best and stricter
-// after the first decoding pass.
+// A listed station anywhere in the band (hintwidecq, hintwidedx), graded
+// by best and stricter after the first decoding pass.
 bool accept_hint_wide(float q, float best, bool npass1);
 
 // ---- The contact with the partner (frame-wide reference) --------------

@@ -41,7 +41,11 @@ hint_request partner_setup(const test::hint_candidate& c) {
 }
 
 TEST(HintStage, GatesOfThePartnerStage) {
-  test::call3_dir dir;  // an empty list: only the partner's messages can win
+  // One listed station, whose CQ at the receive frequency is held to the
+  // DT window; otherwise only the partner's messages can win.
+  test::call3_dir dir;
+  dir.write("G4XRT,IO91,\n");
+  jt65_mod10.first = true;
   struct {
     const char* what;
     const char* sent;
@@ -58,6 +62,11 @@ TEST(HintStage, GatesOfThePartnerStage) {
       {"sign-off after my RRR", "K9ABC W9XYZ 73", [](hint_request& r) { r.nlasttx = 4; }, "K9ABC W9XYZ 73"},
       {"partner's CQ after my 73", "CQ W9XYZ EN37", [](hint_request& r) { r.nlasttx = 5; }, "CQ W9XYZ EN37"},
       {"partner's CQ outside the DT window", "CQ W9XYZ EN37", [](hint_request& r) { r.nlasttx = 1; r.ldtwin = false; }, "CQ W9XYZ EN37"},
+      // Both listed-CQ rows sit beyond -0.5..1.0 s, where the wide lists
+      // do not look, so only the receive-frequency list can find them.
+      {"listed station's CQ inside the DT window", "CQ G4XRT IO91", [](hint_request& r) { r.nlasttx = 1; r.ldt05 = false; }, "CQ G4XRT IO91"},
+      {"listed station's CQ outside the DT window", "CQ G4XRT IO91",
+       [](hint_request& r) { r.nlasttx = 1; r.ldt05 = false; r.ldtwin = false; }, ""},
       {"no partner's CQ after my report", "CQ W9XYZ EN37", [](hint_request& r) { r.nlasttx = 2; }, ""},
       {"partner hints off: CQ only after a frequency change", "CQ W9XYZ EN37",
        [](hint_request& r) { r.nlasttx = 5; r.nstophint = true; }, ""},
