@@ -37,8 +37,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from contact_ladder import period_lines, synth_contact  # noqa: E402
-from ladder import (add_ladder_args, fifty_percent, matches, random_call,  # noqa: E402
-                    random_grid72, snr_steps, synthesise, temp_wav)
+from ladder import (add_ladder_args, fifty_percent, matches, own_data_dir,  # noqa: E402
+                    random_call, random_grid72, snr_steps, synthesise, temp_wav, write_call3)
 import seeded_wisdom  # noqa: E402
 
 MYCALL = "K9ABC"
@@ -50,32 +50,6 @@ STAGES = [
     (3, "{my} {his} -07", "{my} {his} -07"),
     (4, "{my} {his} R-07", "{my} {his} 73"),
 ]
-
-
-def write_call3(path, n, seed):
-    rng = random.Random(seed)
-    seen = set()
-    with open(path, "w") as f:
-        f.write("// call list for the hint ladder\n")
-        while len(seen) < n:
-            c = random_call(rng)
-            if len(c) > 6 or c in seen:
-                continue
-            seen.add(c)
-            f.write("%s,%s,,\n" % (c, random_grid72(rng)))
-
-
-def own_data_dir(wisdom, datadir):
-    """The trial's data directory: its own wisdom file (engines running at
-    once must not share one) beside the common CALL3.TXT."""
-    own = wisdom.data_dir()
-    call3 = os.path.join(own, "CALL3.TXT")
-    if not os.path.exists(call3):
-        try:
-            os.link(os.path.join(datadir, "CALL3.TXT"), call3)
-        except OSError:
-            shutil.copyfile(os.path.join(datadir, "CALL3.TXT"), call3)
-    return own
 
 
 def run_trial(job, wisdom):

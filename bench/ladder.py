@@ -29,6 +29,7 @@ import csv
 import os
 import random
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -97,6 +98,44 @@ def random_grid72(rng):
     the southernmost row A (which shares codes with reports and compound
     calls) are left out."""
     return rng.choice(LETTERS[:18]) + rng.choice(LETTERS[1:17]) + rng.choice(DIGITS) + rng.choice(DIGITS)
+
+
+def write_call3(path, n, seed):
+    """A CALL3.TXT of n random calls with grids; the same seed gives the same list."""
+    rng = random.Random(seed)
+    seen = set()
+    with open(path, "w") as f:
+        f.write("// call list for the ladders\n")
+        while len(seen) < n:
+            c = random_call(rng)
+            if len(c) > 6 or c in seen:
+                continue
+            seen.add(c)
+            f.write("%s,%s,,\n" % (c, random_grid72(rng)))
+
+
+def listed_calls(call3):
+    """The calls of a CALL3.TXT."""
+    with open(call3) as f:
+        return [line.split(",")[0] for line in f if not line.startswith("//")]
+
+
+def write_allcall7(path, calls):
+    with open(path, "w") as f:
+        f.writelines("%s,\n" % c for c in calls)
+
+
+def own_data_dir(wisdom, datadir):
+    """A job's data directory: its own wisdom file (engines running at
+    once must not share one) beside the common CALL3.TXT of datadir."""
+    own = wisdom.data_dir()
+    call3 = os.path.join(own, "CALL3.TXT")
+    if not os.path.exists(call3):
+        try:
+            os.link(os.path.join(datadir, "CALL3.TXT"), call3)
+        except OSError:
+            shutil.copyfile(os.path.join(datadir, "CALL3.TXT"), call3)
+    return own
 
 
 def messages_72(rng, mycall):
@@ -285,7 +324,7 @@ def matches(decoded, sent):
 
 
 def run_period(job, wisdom):
-    bindir, mode, seed, snr, nsig, mycall, extra, keep, known, gain = job
+    bindir, mode, seed, snr, nsig, mycall, extra, keep, known, gain, defaults, lists = job
     rng = random.Random(seed)
     m = MODES[mode]
     signals = []
@@ -304,17 +343,25 @@ def run_period(job, wisdom):
             return dict(error=error, seed=seed)
         if gain != 1.0 and scale_wav(wav, gain):
             return dict(error="--gain %g clips the audio" % gain, seed=seed)
-        cmd = [os.path.join(bindir, "zelvo-decode"), "--mode", mode] + m["decode_args"] + extra
+        cmd = [os.path.join(bindir, "zelvo-decode"), "--mode", mode]
+        cmd += (m["decode_args"] if not defaults else []) + extra
         if mycall:
             cmd += ["--mycall", mycall]
+        if lists:
+            # The station's call lists: ALLCALL7.TXT in the share
+            # directory, CALL3.TXT in the data directory.
+            cmd += ["--data", own_data_dir(wisdom, lists)]
         share = tempfile.mkdtemp(prefix="ladder-share-") if known else None
         if share:
             # The operator's call list knows every station on the air.
             calls = sorted({w for s in signals for w in s[3].split() if any(c.isdigit() for c in w)
                             and any(c.isalpha() for c in w) and len(w) >= 3})
-            with open(os.path.join(share, "ALLCALL7.TXT"), "w") as f:
-                f.writelines("%s,\n" % c for c in calls)
+            if lists:
+                calls = listed_calls(os.path.join(lists, "CALL3.TXT")) + calls
+            write_allcall7(os.path.join(share, "ALLCALL7.TXT"), calls)
             cmd += ["--share", share]
+        elif lists:
+            cmd += ["--share", lists]
         cmd.append(wav)
         try:
             r = subprocess.run(cmd, capture_output=True, text=True, timeout=600, env=wisdom.env)
@@ -333,13 +380,14 @@ def run_period(job, wisdom):
     decoded = [text for _, text in lines]
     if expected is not None or "frame" in m:
         expected = expected or []
-        false = [d for d in decoded if d not in expected]
+        false = [(n, d) for n, d in lines if d not in expected]
         found = 1 if expected and all(e in decoded for e in expected) else 0
         return dict(seed=seed, snr=snr, sent=1 if expected else 0, found=found, false=false,
                     wav=wav)
     sent = [s[3] for s in signals]
     found = sum(1 for s in sent if any(matches(d, s) for d in decoded))
-    false = [d for d in decoded if not any(matches(d, s) for s in sent)]
+    # (reported SNR, text) of every decode that matches nothing sent.
+    false = [(n, d) for n, d in lines if not any(matches(d, s) for s in sent)]
     # Reported minus true SNR of every decode of a sent message.
     snr_err = [n - snr for n, d in lines if any(matches(d, s) for s in sent)]
     return dict(seed=seed, snr=snr, sent=len(sent), found=found, false=false, wav=wav,
@@ -371,22 +419,42 @@ def main():
                     help="give the engine a call list holding every call sent")
     ap.add_argument("--gain", type=float, default=1.0,
                     help="scale the audio (noise rms 100) by this factor before decoding")
+    ap.add_argument("--defaults", action="store_true",
+                    help="decode with the engine's default settings (JT65, JT9 and JT10 hints on)")
+    ap.add_argument("--call-list", type=int, default=0, metavar="N",
+                    help="give the engine call lists of N random calls (ALLCALL7.TXT, CALL3.TXT)")
     a = ap.parse_args()
 
     bindir = os.path.join(a.build, "bin")
+    lists = None
+    if a.call_list:
+        lists = tempfile.mkdtemp(prefix="ladder-lists-")
+        write_call3(os.path.join(lists, "CALL3.TXT"), a.call_list, a.seed)
+        write_allcall7(os.path.join(lists, "ALLCALL7.TXT"),
+                       listed_calls(os.path.join(lists, "CALL3.TXT")))
+    try:
+        return run_ladder(a, bindir, lists)
+    finally:
+        if lists:
+            shutil.rmtree(lists)
+
+
+def run_ladder(a, bindir, lists):
     steps = snr_steps(a.lo, a.hi, a.step)
     jobs = []
     for i, snr in enumerate(steps):
         for k in range(a.per_db):
             jobs.append((bindir, a.mode, a.seed * 1000003 + i * 1009 + k, snr, a.signals,
-                         a.mycall, a.decode_arg, a.keep, a.known_calls, a.gain))
+                         a.mycall, a.decode_arg, a.keep, a.known_calls, a.gain, a.defaults, lists))
     for k in range(a.noise):
         jobs.append((bindir, a.mode, a.seed * 1000003 + 999983 + k, None, 0, a.mycall,
-                     a.decode_arg, a.keep, a.known_calls, a.gain))
+                     a.decode_arg, a.keep, a.known_calls, a.gain, a.defaults, lists))
 
-    print("ladder: mode %s, %d signals/period, %d periods/step, seed %d%s%s"
+    print("ladder: mode %s, %d signals/period, %d periods/step, seed %d%s%s%s%s"
           % (a.mode, a.signals, a.per_db, a.seed, ", mycall " + a.mycall if a.mycall else "",
-             ", audio x%g" % a.gain if a.gain != 1.0 else ""))
+             ", audio x%g" % a.gain if a.gain != 1.0 else "",
+             ", default settings" if a.defaults else "",
+             ", call lists of %d calls" % a.call_list if a.call_list else ""))
     results = []
     for r in seeded_wisdom.run_jobs(run_period, jobs, a.jobs):
         if "error" in r:
@@ -412,13 +480,15 @@ def main():
         print("%8.1f %8d %8d %9.2f %6d %s" % (snr, sent, found, frac, false, err))
     noise = [r for r in results if r["snr"] is None]
     noise_false = sum(len(r["false"]) for r in noise)
-    all_false = [(r["seed"], d) for r in results for d in r["false"]]
+    all_false = [(r["seed"], f) for r in results for f in r["false"] if r["snr"] is not None]
     p50 = fifty_percent([(t[0], t[3]) for t in table])
     print("50%% point: %s" % ("%.1f dB" % p50 if p50 is not None else "not crossed in range"))
-    print("false decodes: %d in signal periods, %d in %d noise-only periods"
-          % (len(all_false) - noise_false, noise_false, len(noise)))
-    for seed, d in all_false[:20]:
-        print("  false (seed %d): %s" % (seed, d))
+    print("false decodes: %d in signal periods, %d in %d noise-only periods (%d with lines)"
+          % (len(all_false), noise_false, len(noise), sum(1 for r in noise if r["false"])))
+    # Every noise line, then up to 20 of the signal periods'.
+    shown = [(r["seed"], f) for r in noise for f in r["false"]] + all_false[:20]
+    for seed, (n, d) in shown:
+        print("  false (seed %d, %d dB): %s" % (seed, n, d))
     if a.csv:
         with open(a.csv, "w", newline="") as f:
             w = csv.writer(f)
